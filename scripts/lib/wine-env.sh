@@ -1,0 +1,52 @@
+# Sourced by the scripts that run Windows programs under Wine.
+# A private prefix under build/, initialised once; no debug noise, no
+# Mono/Gecko prompts; Japanese locale, so the ANSI code page is 932.
+QV_ROOT=${QV_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+export WINEPREFIX=${WINEPREFIX:-$QV_ROOT/build/wineprefix}
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=ja_JP.UTF-8
+export WINEARCH=win64
+
+qv_wine_init() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i </dev/null >/dev/null 2>&1 || true
+    wineserver -w
+  fi
+  # Start Wine's own services now, detached from our output: started by a
+  # test program instead, they would hold its output pipe open and keep
+  # whoever reads it (CTest, pytest) waiting after the program has ended.
+  wine wineboot </dev/null >/dev/null 2>&1 || true
+}
+
+# Starts Xvfb when no display is set; qv_xvfb_stop ends it again.
+QV_XVFB_PID=
+qv_xvfb_start() {
+  [ -z "${DISPLAY:-}" ] || return 0
+  local n
+  for n in $(seq 90 120); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    QV_XVFB_PID=$!
+    for _ in $(seq 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      sleep 0.1
+    done
+    if kill -0 "$QV_XVFB_PID" 2>/dev/null; then
+      export DISPLAY=":$n"
+      return 0
+    fi
+  done
+  echo "wine-env: could not start Xvfb" >&2
+  return 1
+}
+
+qv_xvfb_stop() {
+  if [ -n "$QV_XVFB_PID" ]; then
+    kill "$QV_XVFB_PID" 2>/dev/null || true
+    wait "$QV_XVFB_PID" 2>/dev/null || true
+    QV_XVFB_PID=
+    unset DISPLAY
+  fi
+}
