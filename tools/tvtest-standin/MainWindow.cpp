@@ -10,6 +10,7 @@ namespace {
 constexpr wchar_t MAIN_CLASS[] = L"TVTest Window";
 constexpr wchar_t FULLSCREEN_CLASS[] = L"TVTest FullScreen";
 constexpr wchar_t TITLE[] = L"TVTest stand-in (not a TV viewer)";
+constexpr wchar_t FULLSCREEN_TITLE[] = L"TVTest stand-in full screen (not a TV viewer)";
 
 // TvtPlay's codes (wParam of "TvtPlayRemocon").
 enum : WPARAM { TVTPLAY_GET_DURATION = 0, TVTPLAY_SEEK = 1, TVTPLAY_GET_POSITION = 3 };
@@ -207,7 +208,7 @@ void ShowStandInWindows(TStandIn& standIn, HINSTANCE instance)
         return;
     // Owned by the main window, so it always stays above it, as TVTest's full-screen window does.
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    HWND full = CreateWindowExW(0, FULLSCREEN_CLASS, TITLE, WS_POPUP, options.FullScreenX, options.FullScreenY,
+    HWND full = CreateWindowExW(0, FULLSCREEN_CLASS, FULLSCREEN_TITLE, WS_POPUP, options.FullScreenX, options.FullScreenY,
                                 width, height, main, nullptr, instance, nullptr);
     ShowWindow(full, SW_SHOWNORMAL);
     standIn.Journal().Write(TJsonLine("fullscreen_window")

@@ -3,7 +3,6 @@
 #include "MainWindow.h"
 #include "StandIn.h"
 
-#include "base/Errors.h"
 #include "base/Path.h"
 #include "base/TextConv.h"
 #include "platform/File.h"
@@ -39,16 +38,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
 {
     const std::string exeDir = qv::ProgramDir();
     const std::vector<std::string> args = CommandLineArguments();
+    const TStandInOptions options = LoadStandInOptions(exeDir, args);
     TJournal journal;
-    TStandInOptions options;
-    try {
-        options = LoadStandInOptions(exeDir, args);
-    } catch (const qv::EQuorvaneError& e) {
-        // No message box: nobody may be there to close it.
-        journal.Open(qv::JoinPath(exeDir, "standin-journal.jsonl"));
-        journal.Write(TJsonLine("error").Str("message", e.what()).StrList("args", args));
-        return 2;
-    }
     journal.Open(options.JournalPath);
     journal.Write(TJsonLine("start")
                       .Int("pid", GetCurrentProcessId())
@@ -56,6 +47,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
                       .Str("command_line", qv::Narrow(GetCommandLineW()))
                       .StrList("args", args)
                       .StrList("tvtest_args", options.TvTestArgs));
+    if (!options.Errors.empty()) {
+        // No message box: nobody may be there to close it.
+        journal.Write(TJsonLine("error").StrList("messages", options.Errors));
+        return 2;
+    }
 
     TStandIn standIn(options, journal);
     standIn.SelectInitialDriver();

@@ -30,7 +30,7 @@ bool ParseBool(const std::string& key, const std::string& value)
         return true;
     if (value == "0")
         return false;
-    throw qv::EConvertError("--" + key + ": 0 or 1 expected, not \"" + value + "\"");
+    throw qv::EConvertError(key + ": 0 or 1 expected, not \"" + value + "\"");
 }
 
 // One setter per key, shared by the ini file and the command line.
@@ -64,7 +64,7 @@ void Apply(TStandInOptions& options, const std::string& key, const std::string& 
 {
     const auto it = Setters().find(qv::LowerAscii(key));
     if (it == Setters().end())
-        throw qv::EConvertError("unknown option --" + key);
+        throw qv::EConvertError("unknown option");
     it->second(options, value);
 }
 
@@ -93,15 +93,26 @@ TStandInOptions LoadStandInOptions(const std::string& exeDir, const std::vector<
     qv::TIniFile ini;
     ini.LoadFromFile(qv::JoinPath(exeDir, "StandIn.ini"));
     for (const auto& [key, setter] : Setters()) {
-        if (ini.ValueExists(SECTION, key))
-            setter(options, ini.ReadString(SECTION, key, ""));
+        if (!ini.ValueExists(SECTION, key))
+            continue;
+        const std::string value = ini.ReadString(SECTION, key, "");
+        try {
+            setter(options, value);
+        } catch (const qv::EQuorvaneError& e) {
+            options.Errors.push_back("StandIn.ini " + key + "=" + value + ": " + e.what());
+        }
     }
 
     for (const std::string& arg : args) {
-        if (arg.rfind("--", 0) == 0)
-            ApplyArgument(options, arg);
-        else
+        if (arg.rfind("--", 0) != 0) {
             options.TvTestArgs.push_back(arg);
+            continue;
+        }
+        try {
+            ApplyArgument(options, arg);
+        } catch (const qv::EQuorvaneError& e) {
+            options.Errors.push_back(arg + ": " + e.what());
+        }
     }
     return options;
 }

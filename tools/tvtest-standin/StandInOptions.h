@@ -24,8 +24,10 @@ struct TStandInOptions {
     int Position = 0;
     int Volume = 50;
     std::vector<std::string> TvTestArgs; // the arguments that are not ours
+    std::vector<std::string> Errors;     // options that could not be applied
 };
 
-// exeDir without a trailing separator; args without the program's name.
-// Throws qv::EConvertError for an option it does not know or a bad number.
+// exeDir without a trailing separator; args without the program's name. An
+// unknown option or a bad value is noted in Errors; the others still apply,
+// so the journal named on the command line can tell what went wrong.
 TStandInOptions LoadStandInOptions(const std::string& exeDir, const std::vector<std::string>& args);
