@@ -30,8 +30,7 @@ const TVTest::ControllerInfo ControllerRegistration = {
     nullptr,
 };
 
-int32_t ReadInt32(const void* block, size_t offset)
-{
+int32_t ReadInt32(const void* block, size_t offset) {
     int32_t value;
     std::memcpy(&value, static_cast<const char*>(block) + offset, sizeof value);
     return value;
@@ -39,26 +38,22 @@ int32_t ReadInt32(const void* block, size_t offset)
 
 // Anyone in the session can write the block: a name without its NUL would
 // send TVTest reading past the end of the mapping.
-bool HoldsTerminatedString(const void* block)
-{
+bool HoldsTerminatedString(const void* block) {
     const wchar_t* text = static_cast<const wchar_t*>(block);
     const size_t capacity = HALVEXA_SHARED_BLOCK_SIZE / sizeof(wchar_t);
     for (size_t i = 0; i < capacity; ++i) {
-        if (text[i] == L'\0')
-            return true;
+        if (text[i] == L'\0') return true;
     }
     return false;
 }
 
 } // namespace
 
-TVTest::CTVTestPlugin* CreatePluginClass()
-{
+TVTest::CTVTestPlugin* CreatePluginClass() {
     return new CHalvexa;
 }
 
-bool CHalvexa::GetPluginInfo(TVTest::PluginInfo* pInfo)
-{
+bool CHalvexa::GetPluginInfo(TVTest::PluginInfo* pInfo) {
     pInfo->Type = TVTest::PLUGIN_TYPE_NORMAL;
     pInfo->Flags = 0; // TVTest's user decides whether the plug-in is enabled
     pInfo->pszPluginName = PLUGIN_NAME;
@@ -67,8 +62,7 @@ bool CHalvexa::GetPluginInfo(TVTest::PluginInfo* pInfo)
     return true;
 }
 
-bool CHalvexa::Initialize()
-{
+bool CHalvexa::Initialize() {
     m_WindowMsg = 0;
     if (!m_pApp->RegisterController(&ControllerRegistration)) {
         m_pApp->AddLog(LOG_CONTROLLER_REFUSED);
@@ -78,11 +72,10 @@ bool CHalvexa::Initialize()
     return true;
 }
 
-LRESULT CALLBACK CHalvexa::EventCallback(UINT Event, LPARAM lParam1, LPARAM lParam2, void* pClientData)
-{
+LRESULT CALLBACK CHalvexa::EventCallback(UINT Event, LPARAM lParam1, LPARAM lParam2,
+                                         void* pClientData) {
     CHalvexa* pThis = static_cast<CHalvexa*>(pClientData);
-    if (Event != TVTest::EVENT_PLUGINENABLE)
-        return 0;
+    if (Event != TVTest::EVENT_PLUGINENABLE) return 0;
     if (lParam1 == 0) {
         pThis->OnDisable();
         return TRUE;
@@ -90,8 +83,7 @@ LRESULT CALLBACK CHalvexa::EventCallback(UINT Event, LPARAM lParam1, LPARAM lPar
     return pThis->OnEnable();
 }
 
-bool CHalvexa::OnEnable()
-{
+bool CHalvexa::OnEnable() {
     if (m_WindowMsg == 0) {
         m_WindowMsg = ::RegisterWindowMessageW(HALVEXA_WINDOW_MESSAGE);
         if (m_WindowMsg == 0) {
@@ -100,20 +92,18 @@ bool CHalvexa::OnEnable()
         }
     }
     m_pApp->SetWindowMessageCallback(MessageCallback, this);
-    if (m_hSharedMap == nullptr)
-        MapSharedBlock();
+    if (m_hSharedMap == nullptr) MapSharedBlock();
     return true;
 }
 
 // Whichever of Quorvane and the plug-in comes first creates the block; the
 // other opens it. A block that cannot be had leaves codes 3 to 5 answering 0.
-void CHalvexa::MapSharedBlock()
-{
+void CHalvexa::MapSharedBlock() {
     m_hSharedMap = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                         HALVEXA_SHARED_BLOCK_SIZE, HALVEXA_SHARED_BLOCK_NAME);
-    if (m_hSharedMap == nullptr)
-        return;
-    m_pSharedView = ::MapViewOfFile(m_hSharedMap, FILE_MAP_ALL_ACCESS, 0, 0, HALVEXA_SHARED_BLOCK_SIZE);
+    if (m_hSharedMap == nullptr) return;
+    m_pSharedView =
+        ::MapViewOfFile(m_hSharedMap, FILE_MAP_ALL_ACCESS, 0, 0, HALVEXA_SHARED_BLOCK_SIZE);
     if (m_pSharedView == nullptr) {
         // Without a view the handle is of no use; dropping it lets the next enabling try again.
         ::CloseHandle(m_hSharedMap);
@@ -121,29 +111,23 @@ void CHalvexa::MapSharedBlock()
     }
 }
 
-void CHalvexa::OnDisable()
-{
+void CHalvexa::OnDisable() {
     m_pApp->SetWindowMessageCallback(nullptr, nullptr);
-    if (m_pSharedView != nullptr)
-        ::UnmapViewOfFile(m_pSharedView);
-    if (m_hSharedMap != nullptr)
-        ::CloseHandle(m_hSharedMap);
+    if (m_pSharedView != nullptr) ::UnmapViewOfFile(m_pSharedView);
+    if (m_hSharedMap != nullptr) ::CloseHandle(m_hSharedMap);
     m_pSharedView = nullptr;
     m_hSharedMap = nullptr;
 }
 
-BOOL CALLBACK CHalvexa::MessageCallback(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT* pResult,
-                                        void* pUserData)
-{
+BOOL CALLBACK CHalvexa::MessageCallback(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                        LRESULT* pResult, void* pUserData) {
     CHalvexa* pThis = static_cast<CHalvexa*>(pUserData);
-    if (uMsg != pThis->m_WindowMsg)
-        return FALSE;
+    if (uMsg != pThis->m_WindowMsg) return FALSE;
     *pResult = pThis->OnCommand(wParam, lParam);
     return TRUE; // every code counts as handled, unknown ones answered with 0
 }
 
-LRESULT CHalvexa::OnCommand(WPARAM Code, LPARAM lParam)
-{
+LRESULT CHalvexa::OnCommand(WPARAM Code, LPARAM lParam) {
     switch (Code) {
     case CMD_BUTTON_DOWN:
         m_pApp->OnControllerButtonDown(PLUGIN_NAME, lParam);
@@ -163,24 +147,19 @@ LRESULT CHalvexa::OnCommand(WPARAM Code, LPARAM lParam)
     }
 }
 
-LRESULT CHalvexa::SetDriver()
-{
-    if (m_pSharedView == nullptr || !HoldsTerminatedString(m_pSharedView))
-        return 0;
+LRESULT CHalvexa::SetDriver() {
+    if (m_pSharedView == nullptr || !HoldsTerminatedString(m_pSharedView)) return 0;
     return m_pApp->SetDriverName(static_cast<LPCWSTR>(m_pSharedView)) ? 1 : 0;
 }
 
-LRESULT CHalvexa::GetDriverPath()
-{
-    if (m_pSharedView == nullptr)
-        return 0;
-    return m_pApp->GetDriverFullPathName(static_cast<LPWSTR>(m_pSharedView), HALVEXA_DRIVER_PATH_CAPACITY);
+LRESULT CHalvexa::GetDriverPath() {
+    if (m_pSharedView == nullptr) return 0;
+    return m_pApp->GetDriverFullPathName(static_cast<LPWSTR>(m_pSharedView),
+                                         HALVEXA_DRIVER_PATH_CAPACITY);
 }
 
-LRESULT CHalvexa::SetChannel()
-{
-    if (m_pSharedView == nullptr)
-        return 0;
+LRESULT CHalvexa::SetChannel() {
+    if (m_pSharedView == nullptr) return 0;
     const int32_t space = ReadInt32(m_pSharedView, 0);
     const int32_t channel = ReadInt32(m_pSharedView, 4);
     // Only the channel's low 16 bits reach TVTest: 65537 selects channel 1.

@@ -27,9 +27,10 @@ class CHalvexa : public TVTest::CTVTestPlugin {
     bool Initialize() override;
 
   private:
-    static LRESULT CALLBACK EventCallback(UINT Event, LPARAM lParam1, LPARAM lParam2, void* pClientData);
-    static BOOL CALLBACK MessageCallback(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT* pResult,
-                                         void* pUserData);
+    static LRESULT CALLBACK EventCallback(UINT Event, LPARAM lParam1, LPARAM lParam2,
+                                          void* pClientData);
+    static BOOL CALLBACK MessageCallback(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                         LRESULT* pResult, void* pUserData);
 
     bool OnEnable();
     void OnDisable();
@@ -39,7 +40,7 @@ class CHalvexa : public TVTest::CTVTestPlugin {
     LRESULT SetChannel();
     void MapSharedBlock();
 
-    UINT m_WindowMsg = 0;           // id of "Halvexa", kept once registered
-    HANDLE m_hSharedMap = nullptr;  // set only while enabled
-    void* m_pSharedView = nullptr;  // all of the block, set only while enabled
+    UINT m_WindowMsg = 0;          // id of "Halvexa", kept once registered
+    HANDLE m_hSharedMap = nullptr; // set only while enabled
+    void* m_pSharedView = nullptr; // all of the block, set only while enabled
 };

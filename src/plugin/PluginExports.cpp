@@ -6,8 +6,7 @@ namespace {
 
 TVTest::CTVTestPlugin* g_pPlugin = nullptr;
 
-void DeletePlugin()
-{
+void DeletePlugin() {
     delete g_pPlugin;
     g_pPlugin = nullptr;
 }
@@ -16,8 +15,7 @@ void DeletePlugin()
 
 extern "C" {
 
-BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved)
-{
+BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved) {
     switch (fdwReason) {
     case DLL_PROCESS_ATTACH:
         g_pPlugin = CreatePluginClass();
@@ -30,28 +28,22 @@ BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved)
 }
 
 // A TVTest that calls after TVTFinalize finds no object: it gets 0 instead of a crash.
-__declspec(dllexport) DWORD WINAPI TVTGetVersion()
-{
+__declspec(dllexport) DWORD WINAPI TVTGetVersion() {
     return g_pPlugin ? g_pPlugin->GetVersion() : 0;
 }
 
-__declspec(dllexport) BOOL WINAPI TVTGetPluginInfo(TVTest::PluginInfo* pInfo)
-{
+__declspec(dllexport) BOOL WINAPI TVTGetPluginInfo(TVTest::PluginInfo* pInfo) {
     return g_pPlugin && pInfo && g_pPlugin->GetPluginInfo(pInfo);
 }
 
-__declspec(dllexport) BOOL WINAPI TVTInitialize(TVTest::PluginParam* pParam)
-{
-    if (!g_pPlugin || !pParam)
-        return FALSE;
+__declspec(dllexport) BOOL WINAPI TVTInitialize(TVTest::PluginParam* pParam) {
+    if (!g_pPlugin || !pParam) return FALSE;
     g_pPlugin->SetPluginParam(pParam);
     return g_pPlugin->Initialize();
 }
 
-__declspec(dllexport) BOOL WINAPI TVTFinalize()
-{
-    if (!g_pPlugin)
-        return FALSE;
+__declspec(dllexport) BOOL WINAPI TVTFinalize() {
+    if (!g_pPlugin) return FALSE;
     const bool result = g_pPlugin->Finalize();
     DeletePlugin();
     return result;

@@ -11,8 +11,7 @@
 namespace TVTest {
 
 // (major << 24) | (minor << 12) | revision: version 0.0.13.
-constexpr DWORD MakeVersion(DWORD major, DWORD minor, DWORD revision)
-{
+constexpr DWORD MakeVersion(DWORD major, DWORD minor, DWORD revision) {
     return (major << 24) | (minor << 12) | revision;
 }
 constexpr DWORD TVTEST_PLUGIN_VERSION = MakeVersion(0, 0, 13);
@@ -22,11 +21,14 @@ constexpr DWORD PLUGIN_TYPE_NORMAL = 0;
 struct PluginParam;
 
 // TVTest's entry for requests from a plug-in; calls are not thread-safe.
-typedef LRESULT(CALLBACK* MessageCallbackFunc)(PluginParam* pParam, UINT Message, LPARAM lParam1, LPARAM lParam2);
-typedef LRESULT(CALLBACK* EventCallbackFunc)(UINT Event, LPARAM lParam1, LPARAM lParam2, void* pClientData);
-typedef BOOL(CALLBACK* WindowMessageCallbackFunc)(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-                                                  LRESULT* pResult, void* pUserData);
-typedef BOOL(CALLBACK* ControllerTranslateMessageCallback)(HWND hwnd, MSG* pMessage, void* pClientData);
+typedef LRESULT(CALLBACK* MessageCallbackFunc)(PluginParam* pParam, UINT Message, LPARAM lParam1,
+                                               LPARAM lParam2);
+typedef LRESULT(CALLBACK* EventCallbackFunc)(UINT Event, LPARAM lParam1, LPARAM lParam2,
+                                             void* pClientData);
+typedef BOOL(CALLBACK* WindowMessageCallbackFunc)(HWND hwnd, UINT uMsg, WPARAM wParam,
+                                                  LPARAM lParam, LRESULT* pResult, void* pUserData);
+typedef BOOL(CALLBACK* ControllerTranslateMessageCallback)(HWND hwnd, MSG* pMessage,
+                                                           void* pClientData);
 
 // Given by TVTest at initialisation and owned by it for the plug-in's life.
 struct PluginParam {
@@ -69,13 +71,13 @@ struct ControllerInfo {
 
 // Requests a plug-in sends through PluginParam::Callback (lParam1, lParam2).
 enum : UINT {
-    MESSAGE_SETEVENTCALLBACK = 3,          // callback, client data
-    MESSAGE_SETCHANNEL = 5,                // space, MAKELPARAM((SHORT)channel, service id)
-    MESSAGE_SETDRIVERNAME = 12,            // LPCWSTR file name or path, 0
-    MESSAGE_SETVOLUME = 26,                // volume, 0
-    MESSAGE_CLOSE = 40,                    // flags, 0
-    MESSAGE_ADDLOG = 54,                   // LPCWSTR text, 0
-    MESSAGE_GETDRIVERFULLPATHNAME = 62,    // LPWSTR buffer, capacity in characters; returns the length
+    MESSAGE_SETEVENTCALLBACK = 3,       // callback, client data
+    MESSAGE_SETCHANNEL = 5,             // space, MAKELPARAM((SHORT)channel, service id)
+    MESSAGE_SETDRIVERNAME = 12,         // LPCWSTR file name or path, 0
+    MESSAGE_SETVOLUME = 26,             // volume, 0
+    MESSAGE_CLOSE = 40,                 // flags, 0
+    MESSAGE_ADDLOG = 54,                // LPCWSTR text, 0
+    MESSAGE_GETDRIVERFULLPATHNAME = 62, // LPWSTR buffer, capacity in characters; returns the length
     MESSAGE_SETWINDOWMESSAGECALLBACK = 67, // callback or null, user data
     MESSAGE_REGISTERCONTROLLER = 68,       // const ControllerInfo*, 0
     MESSAGE_ONCONTROLLERBUTTONDOWN = 69,   // LPCWSTR controller name, button index
@@ -87,8 +89,7 @@ enum : UINT {
 };
 
 // Second argument of MESSAGE_SETCHANNEL: the channel's low 16 bits and the service id above them.
-inline LPARAM MakeChannelParam(int channel, WORD serviceId)
-{
+inline LPARAM MakeChannelParam(int channel, WORD serviceId) {
     return static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(static_cast<WORD>(channel), serviceId)));
 }
 
@@ -110,7 +111,8 @@ static_assert(offsetof(ControllerButtonInfo, Reserved) == 20, "ControllerButtonI
 static_assert(sizeof(ControllerInfo) == 48, "ControllerInfo");
 static_assert(offsetof(ControllerInfo, NumButtons) == 16, "ControllerInfo::NumButtons");
 static_assert(offsetof(ControllerInfo, pszSectionName) == 28, "ControllerInfo::pszSectionName");
-static_assert(offsetof(ControllerInfo, pTranslateMessage) == 40, "ControllerInfo::pTranslateMessage");
+static_assert(offsetof(ControllerInfo, pTranslateMessage) == 40,
+              "ControllerInfo::pTranslateMessage");
 static_assert(offsetof(ControllerInfo, pClientData) == 44, "ControllerInfo::pClientData");
 #elif defined(_WIN64)
 // The natural layout of the same records in TVTest's 64-bit build.

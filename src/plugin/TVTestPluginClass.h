@@ -14,17 +14,14 @@ class CTVTestApp {
 
     HWND GetAppWindow() const { return m_pParam->hwndApp; }
 
-    bool SetEventCallback(EventCallbackFunc Callback, void* pClientData)
-    {
+    bool SetEventCallback(EventCallbackFunc Callback, void* pClientData) {
         return Send(MESSAGE_SETEVENTCALLBACK, reinterpret_cast<LPARAM>(Callback),
                     reinterpret_cast<LPARAM>(pClientData)) != 0;
     }
-    bool SetChannel(int Space, int Channel, WORD ServiceID = 0)
-    {
+    bool SetChannel(int Space, int Channel, WORD ServiceID = 0) {
         return Send(MESSAGE_SETCHANNEL, Space, MakeChannelParam(Channel, ServiceID)) != 0;
     }
-    bool SetDriverName(LPCWSTR pszDriverName)
-    {
+    bool SetDriverName(LPCWSTR pszDriverName) {
         return Send(MESSAGE_SETDRIVERNAME, reinterpret_cast<LPARAM>(pszDriverName), 0) != 0;
     }
     // The volume goes to TVTest as given; TVTest decides what it accepts.
@@ -32,27 +29,22 @@ class CTVTestApp {
     bool Close(DWORD Flags = 0) { return Send(MESSAGE_CLOSE, Flags, 0) != 0; }
     void AddLog(LPCWSTR pszText) { Send(MESSAGE_ADDLOG, reinterpret_cast<LPARAM>(pszText), 0); }
     // TVTest's answer: the length of the path it wrote.
-    LRESULT GetDriverFullPathName(LPWSTR pszPath, int MaxLength)
-    {
+    LRESULT GetDriverFullPathName(LPWSTR pszPath, int MaxLength) {
         return Send(MESSAGE_GETDRIVERFULLPATHNAME, reinterpret_cast<LPARAM>(pszPath), MaxLength);
     }
-    bool SetWindowMessageCallback(WindowMessageCallbackFunc Callback, void* pUserData)
-    {
+    bool SetWindowMessageCallback(WindowMessageCallbackFunc Callback, void* pUserData) {
         return Send(MESSAGE_SETWINDOWMESSAGECALLBACK, reinterpret_cast<LPARAM>(Callback),
                     reinterpret_cast<LPARAM>(pUserData)) != 0;
     }
-    bool RegisterController(const ControllerInfo* pInfo)
-    {
+    bool RegisterController(const ControllerInfo* pInfo) {
         return Send(MESSAGE_REGISTERCONTROLLER, reinterpret_cast<LPARAM>(pInfo), 0) != 0;
     }
-    bool OnControllerButtonDown(LPCWSTR pszName, LPARAM Button)
-    {
+    bool OnControllerButtonDown(LPCWSTR pszName, LPARAM Button) {
         return Send(MESSAGE_ONCONTROLLERBUTTONDOWN, reinterpret_cast<LPARAM>(pszName), Button) != 0;
     }
 
   private:
-    LRESULT Send(UINT Message, LPARAM lParam1, LPARAM lParam2)
-    {
+    LRESULT Send(UINT Message, LPARAM lParam1, LPARAM lParam2) {
         return m_pParam->Callback(m_pParam, Message, lParam1, lParam2);
     }
 
@@ -72,8 +64,7 @@ class CTVTestPlugin {
     virtual bool Finalize() { return true; }
 
     // Keeps TVTest's parameter block and builds the request wrapper on it.
-    void SetPluginParam(PluginParam* pParam)
-    {
+    void SetPluginParam(PluginParam* pParam) {
         m_pPluginParam = pParam;
         delete m_pApp;
         m_pApp = new CTVTestApp(pParam);

@@ -11,19 +11,18 @@
 
 namespace {
 
-bool Listed(const std::vector<std::string>& names, const std::string& name)
-{
-    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return qv::SameText(n, name); });
+bool Listed(const std::vector<std::string>& names, const std::string& name) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& n) { return qv::SameText(n, name); });
 }
 
-std::string ButtonsJson(const TController& controller)
-{
+std::string ButtonsJson(const TController& controller) {
     std::string json = "[";
     for (const TControllerButton& button : controller.Buttons) {
-        if (json.size() > 1)
-            json += ',';
+        if (json.size() > 1) json += ',';
         json += "{\"name\":" + TJsonLine::Quote(button.Name) +
-                ",\"command\":" + (button.Command ? TJsonLine::Quote(*button.Command) : "null") + "}";
+                ",\"command\":" + (button.Command ? TJsonLine::Quote(*button.Command) : "null") +
+                "}";
     }
     return json + "]";
 }
@@ -31,21 +30,16 @@ std::string ButtonsJson(const TController& controller)
 } // namespace
 
 TStandIn::TStandIn(TStandInOptions options, TJournal& journal)
-    : options_(std::move(options)), journal_(journal), volume_(options_.Volume)
-{
-}
+    : options_(std::move(options)), journal_(journal), volume_(options_.Volume) {}
 
-TStandIn::~TStandIn()
-{
+TStandIn::~TStandIn() {
     FinalizePlugins();
 }
 
-void TStandIn::LoadPlugins(const std::string& folder)
-{
+void TStandIn::LoadPlugins(const std::string& folder) {
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(qv::Widen(qv::JoinPath(folder, "*.tvtp")).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
+    if (search == INVALID_HANDLE_VALUE) return;
     std::vector<std::string> files;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -57,8 +51,7 @@ void TStandIn::LoadPlugins(const std::string& folder)
         LoadPlugin(qv::JoinPath(folder, file));
 }
 
-void TStandIn::LoadPlugin(const std::string& path)
-{
+void TStandIn::LoadPlugin(const std::string& path) {
     auto plugin = std::make_unique<TLoadedPlugin>();
     plugin->Host = this;
     plugin->File = qv::ExtractFileName(path);
@@ -75,7 +68,8 @@ void TStandIn::LoadPlugin(const std::string& path)
     plugin->Finalize = plugin->Library.Function<TVTest::FinalizeFunc>("TVTFinalize");
     TVTest::PluginInfo info{};
     if (!getVersion || !getInfo || !plugin->Initialize || !plugin->Finalize || !getInfo(&info)) {
-        journal_.Write(line.Bool("ok", false).Str("error", "entry points missing or TVTGetPluginInfo failed"));
+        journal_.Write(
+            line.Bool("ok", false).Str("error", "entry points missing or TVTGetPluginInfo failed"));
         return;
     }
     journal_.Write(line.Bool("ok", true)
@@ -92,38 +86,41 @@ void TStandIn::LoadPlugin(const std::string& path)
     TLoadedPlugin& loaded = *plugin;
     plugins_.push_back(std::move(plugin)); // before TVTInitialize: its requests look the record up
     loaded.Initialized = loaded.Initialize(&loaded.Param) != FALSE;
-    journal_.Write(TJsonLine("plugin_initialize").Str("plugin", loaded.File).Bool("result", loaded.Initialized));
-    if (loaded.Initialized && options_.EnablePlugins)
-        EnablePlugin(loaded, true);
+    journal_.Write(TJsonLine("plugin_initialize")
+                       .Str("plugin", loaded.File)
+                       .Bool("result", loaded.Initialized));
+    if (loaded.Initialized && options_.EnablePlugins) EnablePlugin(loaded, true);
 }
 
-bool TStandIn::EnablePlugin(TLoadedPlugin& plugin, bool enable)
-{
+bool TStandIn::EnablePlugin(TLoadedPlugin& plugin, bool enable) {
     LRESULT result = 0;
     if (plugin.Initialized && plugin.EventCallback)
-        result = plugin.EventCallback(TVTest::EVENT_PLUGINENABLE, enable ? 1 : 0, 0, plugin.EventClientData);
-    if (result)
-        plugin.Enabled = enable;
-    journal_.Write(TJsonLine("plugin_enable").Str("plugin", plugin.File).Bool("enable", enable).Int("result", result));
+        result = plugin.EventCallback(TVTest::EVENT_PLUGINENABLE, enable ? 1 : 0, 0,
+                                      plugin.EventClientData);
+    if (result) plugin.Enabled = enable;
+    journal_.Write(TJsonLine("plugin_enable")
+                       .Str("plugin", plugin.File)
+                       .Bool("enable", enable)
+                       .Int("result", result));
     Repaint();
     return result != 0;
 }
 
 // As TVTest does at exit: finalised as they are, enabled or not.
-void TStandIn::FinalizePlugins()
-{
+void TStandIn::FinalizePlugins() {
     for (auto& plugin : plugins_) {
         if (plugin->Initialized) {
             const BOOL result = plugin->Finalize();
-            journal_.Write(TJsonLine("plugin_finalize").Str("plugin", plugin->File).Bool("result", result != FALSE));
+            journal_.Write(TJsonLine("plugin_finalize")
+                               .Str("plugin", plugin->File)
+                               .Bool("result", result != FALSE));
         }
     }
     plugins_.clear(); // unloads the libraries
 }
 
-std::optional<std::string> TStandIn::RouteWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                                        LRESULT* result)
-{
+std::optional<std::string> TStandIn::RouteWindowMessage(HWND hwnd, UINT msg, WPARAM wParam,
+                                                        LPARAM lParam, LRESULT* result) {
     for (auto& plugin : plugins_) {
         if (plugin->MessageCallback &&
             plugin->MessageCallback(hwnd, msg, wParam, lParam, result, plugin->MessageUserData))
@@ -132,10 +129,10 @@ std::optional<std::string> TStandIn::RouteWindowMessage(HWND hwnd, UINT msg, WPA
     return std::nullopt;
 }
 
-LRESULT TStandIn::Control(const std::string& command)
-{
+LRESULT TStandIn::Control(const std::string& command) {
     const std::string verb = command.substr(0, command.find(' '));
-    const std::string target = command.size() > verb.size() ? qv::Trim(command.substr(verb.size())) : "";
+    const std::string target =
+        command.size() > verb.size() ? qv::Trim(command.substr(verb.size())) : "";
     LRESULT result = 0;
     if (verb == "quit") {
         PostMessageW(mainWindow_, WM_CLOSE, 0, 0);
@@ -146,36 +143,37 @@ LRESULT TStandIn::Control(const std::string& command)
         for (auto& plugin : plugins_) {
             if (target.empty() || qv::SameText(target, plugin->File)) {
                 any = true;
-                if (!EnablePlugin(*plugin, verb == "enable"))
-                    result = 0;
+                if (!EnablePlugin(*plugin, verb == "enable")) result = 0;
             }
         }
-        if (!any)
-            result = 0;
+        if (!any) result = 0;
     }
     journal_.Write(TJsonLine("control").Str("command", command).Int("result", result));
     return result;
 }
 
-LRESULT CALLBACK TStandIn::PluginCallback(TVTest::PluginParam* pParam, UINT message, LPARAM lParam1, LPARAM lParam2)
-{
+LRESULT CALLBACK TStandIn::PluginCallback(TVTest::PluginParam* pParam, UINT message, LPARAM lParam1,
+                                          LPARAM lParam2) {
     TLoadedPlugin* plugin = static_cast<TLoadedPlugin*>(pParam->pInternalData);
     return plugin->Host->OnPluginRequest(*plugin, message, lParam1, lParam2);
 }
 
-LRESULT TStandIn::OnPluginRequest(TLoadedPlugin& plugin, UINT message, LPARAM lParam1, LPARAM lParam2)
-{
+LRESULT TStandIn::OnPluginRequest(TLoadedPlugin& plugin, UINT message, LPARAM lParam1,
+                                  LPARAM lParam2) {
     switch (message) {
     case TVTest::MESSAGE_SETEVENTCALLBACK:
         plugin.EventCallback = reinterpret_cast<TVTest::EventCallbackFunc>(lParam1);
         plugin.EventClientData = reinterpret_cast<void*>(lParam2);
-        journal_.Write(TJsonLine("set_event_callback").Str("plugin", plugin.File).Bool("installed", lParam1 != 0));
+        journal_.Write(TJsonLine("set_event_callback")
+                           .Str("plugin", plugin.File)
+                           .Bool("installed", lParam1 != 0));
         return TRUE;
     case TVTest::MESSAGE_SETWINDOWMESSAGECALLBACK:
         plugin.MessageCallback = reinterpret_cast<TVTest::WindowMessageCallbackFunc>(lParam1);
         plugin.MessageUserData = reinterpret_cast<void*>(lParam2);
-        journal_.Write(
-            TJsonLine("set_window_message_callback").Str("plugin", plugin.File).Bool("installed", lParam1 != 0));
+        journal_.Write(TJsonLine("set_window_message_callback")
+                           .Str("plugin", plugin.File)
+                           .Bool("installed", lParam1 != 0));
         return TRUE;
     case TVTest::MESSAGE_SETCHANNEL:
         return SetChannel(plugin, lParam1, lParam2);
@@ -186,7 +184,8 @@ LRESULT TStandIn::OnPluginRequest(TLoadedPlugin& plugin, UINT message, LPARAM lP
     case TVTest::MESSAGE_SETVOLUME:
         return SetVolume(lParam1);
     case TVTest::MESSAGE_CLOSE:
-        journal_.Write(TJsonLine("close").Str("plugin", plugin.File).Int("flags", lParam1).Int("result", 1));
+        journal_.Write(
+            TJsonLine("close").Str("plugin", plugin.File).Int("flags", lParam1).Int("result", 1));
         PostMessageW(mainWindow_, WM_CLOSE, 0, 0);
         return TRUE;
     case TVTest::MESSAGE_ADDLOG: {
@@ -211,8 +210,7 @@ LRESULT TStandIn::OnPluginRequest(TLoadedPlugin& plugin, UINT message, LPARAM lP
 }
 
 // TVTest reads the channel as a signed 16-bit number and the service id above it.
-LRESULT TStandIn::SetChannel(TLoadedPlugin& plugin, LPARAM space, LPARAM channelParam)
-{
+LRESULT TStandIn::SetChannel(TLoadedPlugin& plugin, LPARAM space, LPARAM channelParam) {
     const int channel = static_cast<SHORT>(LOWORD(channelParam));
     const int service = HIWORD(channelParam);
     const bool ok = !driverPath_.empty() && space >= 0 && channel >= 0 &&
@@ -234,20 +232,16 @@ LRESULT TStandIn::SetChannel(TLoadedPlugin& plugin, LPARAM space, LPARAM channel
 }
 
 // A bare file name resolves to the drivers folder, as TVTest resolves it to its own.
-std::string TStandIn::ResolveDriver(const std::string& name) const
-{
+std::string TStandIn::ResolveDriver(const std::string& name) const {
     const bool hasFolder = name.find_first_of("\\/:") != std::string::npos;
     return hasFolder ? name : qv::JoinPath(options_.DriversDir, name);
 }
 
-void TStandIn::SelectInitialDriver()
-{
-    if (!options_.Driver.empty())
-        driverPath_ = ResolveDriver(options_.Driver);
+void TStandIn::SelectInitialDriver() {
+    if (!options_.Driver.empty()) driverPath_ = ResolveDriver(options_.Driver);
 }
 
-LRESULT TStandIn::SetDriverName(TLoadedPlugin& plugin, const wchar_t* name)
-{
+LRESULT TStandIn::SetDriverName(TLoadedPlugin& plugin, const wchar_t* name) {
     const std::string requested = name ? qv::Narrow(name) : "";
     const std::string path = requested.empty() ? "" : ResolveDriver(requested);
     const bool ok = !path.empty() && !Listed(options_.RefuseDriver, qv::ExtractFileName(path));
@@ -262,8 +256,7 @@ LRESULT TStandIn::SetDriverName(TLoadedPlugin& plugin, const wchar_t* name)
     return ok;
 }
 
-LRESULT TStandIn::GetDriverFullPathName(TLoadedPlugin& plugin, wchar_t* buffer, LPARAM capacity)
-{
+LRESULT TStandIn::GetDriverFullPathName(TLoadedPlugin& plugin, wchar_t* buffer, LPARAM capacity) {
     std::wstring path = qv::Widen(driverPath_);
     LRESULT length = 0;
     if (buffer && capacity > 0) {
@@ -281,8 +274,7 @@ LRESULT TStandIn::GetDriverFullPathName(TLoadedPlugin& plugin, wchar_t* buffer, 
 }
 
 // TVTest's volume runs from 0 to 100; anything else is refused.
-LRESULT TStandIn::SetVolume(LPARAM volume)
-{
+LRESULT TStandIn::SetVolume(LPARAM volume) {
     const bool ok = volume >= 0 && volume <= 100;
     if (ok) {
         volume_ = static_cast<int>(volume);
@@ -292,22 +284,22 @@ LRESULT TStandIn::SetVolume(LPARAM volume)
     return ok;
 }
 
-LRESULT TStandIn::RegisterController(TLoadedPlugin& plugin, const TVTest::ControllerInfo* info)
-{
+LRESULT TStandIn::RegisterController(TLoadedPlugin& plugin, const TVTest::ControllerInfo* info) {
     TJsonLine line("register_controller");
     line.Str("plugin", plugin.File);
-    if (!info || info->Size < sizeof(TVTest::ControllerInfo) || !info->pszName || info->NumButtons < 0 ||
-        (info->NumButtons > 0 && !info->pButtonList)) {
+    if (!info || info->Size < sizeof(TVTest::ControllerInfo) || !info->pszName ||
+        info->NumButtons < 0 || (info->NumButtons > 0 && !info->pButtonList)) {
         journal_.Write(line.Str("error", "malformed controller record").Int("result", 0));
         return FALSE;
     }
     TController controller{plugin.File, qv::Narrow(info->pszName), {}};
     for (int i = 0; i < info->NumButtons; ++i) {
         const TVTest::ControllerButtonInfo& button = info->pButtonList[i];
-        controller.Buttons.push_back({button.pszName ? qv::Narrow(button.pszName) : "",
-                                      button.pszDefaultCommand
-                                          ? std::optional<std::string>(qv::Narrow(button.pszDefaultCommand))
-                                          : std::nullopt});
+        controller.Buttons.push_back(
+            {button.pszName ? qv::Narrow(button.pszName) : "",
+             button.pszDefaultCommand
+                 ? std::optional<std::string>(qv::Narrow(button.pszDefaultCommand))
+                 : std::nullopt});
     }
     const bool ok = !options_.RefuseController;
     line.Int("size", info->Size)
@@ -324,21 +316,17 @@ LRESULT TStandIn::RegisterController(TLoadedPlugin& plugin, const TVTest::Contro
         .Bool("client_data", info->pClientData != nullptr)
         .Int("result", ok);
     journal_.Write(line);
-    if (ok)
-        controllers_.push_back(std::move(controller));
+    if (ok) controllers_.push_back(std::move(controller));
     return ok;
 }
 
-LRESULT TStandIn::ControllerButtonDown(const wchar_t* name, LPARAM index)
-{
+LRESULT TStandIn::ControllerButtonDown(const wchar_t* name, LPARAM index) {
     const std::string controllerName = name ? qv::Narrow(name) : "";
     TJsonLine line("button_down");
     line.Str("controller", name).Int("index", index);
     for (const TController& controller : controllers_) {
-        if (!qv::SameText(controller.Name, controllerName))
-            continue;
-        if (index < 0 || index >= static_cast<LPARAM>(controller.Buttons.size()))
-            break;
+        if (!qv::SameText(controller.Name, controllerName)) continue;
+        if (index < 0 || index >= static_cast<LPARAM>(controller.Buttons.size())) break;
         const TControllerButton& button = controller.Buttons[index];
         line.Str("button", button.Name);
         if (button.Command)
@@ -346,7 +334,8 @@ LRESULT TStandIn::ControllerButtonDown(const wchar_t* name, LPARAM index)
         else
             line.Null("command");
         journal_.Write(line.Int("result", 1));
-        lastEvents_.push_back("button " + button.Name + " -> " + button.Command.value_or("(no command)"));
+        lastEvents_.push_back("button " + button.Name + " -> " +
+                              button.Command.value_or("(no command)"));
         Repaint();
         return TRUE;
     }
@@ -354,12 +343,12 @@ LRESULT TStandIn::ControllerButtonDown(const wchar_t* name, LPARAM index)
     return FALSE;
 }
 
-std::string TStandIn::StatusText() const
-{
-    std::string text = "TVTest stand-in for Quorvane's tests and demo. This is not a TV viewer.\n\n";
+std::string TStandIn::StatusText() const {
+    std::string text =
+        "TVTest stand-in for Quorvane's tests and demo. This is not a TV viewer.\n\n";
     text += "Driver: " + (driverPath_.empty() ? std::string("(none)") : driverPath_) + "\n";
-    text += "Space " + std::to_string(space_) + ", channel " + std::to_string(channel_) + ", service " +
-            std::to_string(service_) + "\n";
+    text += "Space " + std::to_string(space_) + ", channel " + std::to_string(channel_) +
+            ", service " + std::to_string(service_) + "\n";
     text += "Volume: " + std::to_string(volume_) + "\n";
     for (const auto& plugin : plugins_)
         text += "Plug-in " + plugin->File + (plugin->Enabled ? ": enabled\n" : ": not enabled\n");
@@ -369,8 +358,6 @@ std::string TStandIn::StatusText() const
     return text;
 }
 
-void TStandIn::Repaint()
-{
-    if (mainWindow_)
-        InvalidateRect(mainWindow_, nullptr, TRUE);
+void TStandIn::Repaint() {
+    if (mainWindow_) InvalidateRect(mainWindow_, nullptr, TRUE);
 }

@@ -70,8 +70,8 @@ class TStandIn {
     std::string DriverPath() const { return driverPath_; }
 
   private:
-    static LRESULT CALLBACK PluginCallback(TVTest::PluginParam* pParam, UINT message, LPARAM lParam1,
-                                           LPARAM lParam2);
+    static LRESULT CALLBACK PluginCallback(TVTest::PluginParam* pParam, UINT message,
+                                           LPARAM lParam1, LPARAM lParam2);
     LRESULT OnPluginRequest(TLoadedPlugin& plugin, UINT message, LPARAM lParam1, LPARAM lParam2);
     LRESULT SetChannel(TLoadedPlugin& plugin, LPARAM space, LPARAM channelParam);
     LRESULT SetDriverName(TLoadedPlugin& plugin, const wchar_t* name);
@@ -86,7 +86,8 @@ class TStandIn {
     TStandInOptions options_;
     TJournal& journal_;
     HWND mainWindow_ = nullptr;
-    std::vector<std::unique_ptr<TLoadedPlugin>> plugins_; // records stay put: TVTest's blocks point into them
+    std::vector<std::unique_ptr<TLoadedPlugin>>
+        plugins_; // records stay put: TVTest's blocks point into them
     std::vector<TController> controllers_;
     std::string driverPath_;
     int space_ = -1, channel_ = -1, service_ = 0;

@@ -11,8 +11,7 @@
 
 namespace {
 
-std::vector<std::string> CommandLineArguments()
-{
+std::vector<std::string> CommandLineArguments() {
     std::vector<std::string> args;
     int count = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -22,8 +21,7 @@ std::vector<std::string> CommandLineArguments()
     return args;
 }
 
-int RunMessageLoop()
-{
+int RunMessageLoop() {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
@@ -34,8 +32,7 @@ int RunMessageLoop()
 
 } // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
-{
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     const std::string exeDir = qv::ProgramDir();
     const std::vector<std::string> args = CommandLineArguments();
     const TStandInOptions options = LoadStandInOptions(exeDir, args);
@@ -56,8 +53,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     TStandIn standIn(options, journal);
     standIn.SelectInitialDriver();
     HWND main = CreateMainWindow(standIn, instance);
-    if (options.LoadPlugins)
-        standIn.LoadPlugins(qv::JoinPath(exeDir, "Plugins"));
+    if (options.LoadPlugins) standIn.LoadPlugins(qv::JoinPath(exeDir, "Plugins"));
     ShowStandInWindows(standIn, instance);
     journal.Write(TJsonLine("ready")
                       .Int("pid", GetCurrentProcessId())

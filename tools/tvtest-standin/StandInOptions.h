@@ -8,19 +8,19 @@
 #include <vector>
 
 struct TStandInOptions {
-    std::string JournalPath;        // default: standin-journal.jsonl beside the program
-    std::string DriversDir;         // where driver file names resolve; default: the program's folder
-    std::string Driver;             // driver loaded at start; empty: none
+    std::string JournalPath; // default: standin-journal.jsonl beside the program
+    std::string DriversDir;  // where driver file names resolve; default: the program's folder
+    std::string Driver;      // driver loaded at start; empty: none
     std::vector<std::string> RefuseDriver;  // file names whose driver switch fails
     std::vector<std::string> RefuseChannel; // file names of drivers whose channel selection fails
-    bool RefuseController = false;  // controller registrations fail
-    bool Hidden = false;            // main window never shown
-    bool FullScreen = false;        // a second window of the screen's size above the main one
+    bool RefuseController = false;          // controller registrations fail
+    bool Hidden = false;                    // main window never shown
+    bool FullScreen = false; // a second window of the screen's size above the main one
     int FullScreenX = 0, FullScreenY = 0;
-    bool LoadPlugins = true;        // Plugins\*.tvtp
-    bool EnablePlugins = true;      // enable each initialised plug-in at start
-    bool TvtPlay = true;            // answer "TvtPlayRemocon"
-    int Duration = 0;               // TvtPlay's answers
+    bool LoadPlugins = true;   // Plugins\*.tvtp
+    bool EnablePlugins = true; // enable each initialised plug-in at start
+    bool TvtPlay = true;       // answer "TvtPlayRemocon"
+    int Duration = 0;          // TvtPlay's answers
     int Position = 0;
     int Volume = 50;
     std::vector<std::string> TvTestArgs; // the arguments that are not ours

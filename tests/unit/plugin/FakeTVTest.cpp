@@ -2,19 +2,17 @@
 
 #include <algorithm>
 
-TFakeTVTest::TFakeTVTest()
-{
+TFakeTVTest::TFakeTVTest() {
     Param.Callback = Callback;
     Param.pInternalData = this;
 }
 
-LRESULT CALLBACK TFakeTVTest::Callback(TVTest::PluginParam* pParam, UINT message, LPARAM lParam1, LPARAM lParam2)
-{
+LRESULT CALLBACK TFakeTVTest::Callback(TVTest::PluginParam* pParam, UINT message, LPARAM lParam1,
+                                       LPARAM lParam2) {
     return static_cast<TFakeTVTest*>(pParam->pInternalData)->On(message, lParam1, lParam2);
 }
 
-LRESULT TFakeTVTest::On(UINT message, LPARAM lParam1, LPARAM lParam2)
-{
+LRESULT TFakeTVTest::On(UINT message, LPARAM lParam1, LPARAM lParam2) {
     TRequest request{message, lParam1, lParam2, {}};
     const auto answer = Answers.find(message);
     LRESULT result = answer == Answers.end() ? TRUE : answer->second;
@@ -39,8 +37,7 @@ LRESULT TFakeTVTest::On(UINT message, LPARAM lParam1, LPARAM lParam2)
         wchar_t* buffer = reinterpret_cast<wchar_t*>(lParam1);
         std::copy(DriverPath.begin(), DriverPath.end(), buffer);
         buffer[DriverPath.size()] = L'\0';
-        if (answer == Answers.end())
-            result = static_cast<LRESULT>(DriverPath.size());
+        if (answer == Answers.end()) result = static_cast<LRESULT>(DriverPath.size());
         break;
     }
     }
@@ -48,19 +45,17 @@ LRESULT TFakeTVTest::On(UINT message, LPARAM lParam1, LPARAM lParam2)
     return result;
 }
 
-LRESULT TFakeTVTest::Enable(bool enable)
-{
+LRESULT TFakeTVTest::Enable(bool enable) {
     return EventCallback(TVTest::EVENT_PLUGINENABLE, enable ? 1 : 0, 0, EventClientData);
 }
 
-bool TFakeTVTest::Deliver(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
-{
+bool TFakeTVTest::Deliver(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     result = -1;
-    return MessageCallback && MessageCallback(nullptr, msg, wParam, lParam, &result, MessageUserData);
+    return MessageCallback &&
+           MessageCallback(nullptr, msg, wParam, lParam, &result, MessageUserData);
 }
 
-std::vector<UINT> TFakeTVTest::Messages() const
-{
+std::vector<UINT> TFakeTVTest::Messages() const {
     std::vector<UINT> messages;
     for (const TRequest& request : Requests)
         messages.push_back(request.Message);

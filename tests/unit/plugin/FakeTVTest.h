@@ -36,6 +36,7 @@ class TFakeTVTest {
     std::vector<UINT> Messages() const;
 
   private:
-    static LRESULT CALLBACK Callback(TVTest::PluginParam* pParam, UINT message, LPARAM lParam1, LPARAM lParam2);
+    static LRESULT CALLBACK Callback(TVTest::PluginParam* pParam, UINT message, LPARAM lParam1,
+                                     LPARAM lParam2);
     LRESULT On(UINT message, LPARAM lParam1, LPARAM lParam2);
 };

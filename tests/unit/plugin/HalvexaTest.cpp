@@ -12,29 +12,27 @@ namespace {
 // Quorvane's side of the shared block, mapped in the test's own process.
 class TBlock {
   public:
-    TBlock()
-    {
-        map_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, HALVEXA_SHARED_BLOCK_SIZE,
-                                  HALVEXA_SHARED_BLOCK_NAME);
-        view_ = static_cast<char*>(MapViewOfFile(map_, FILE_MAP_ALL_ACCESS, 0, 0, HALVEXA_SHARED_BLOCK_SIZE));
+    TBlock() {
+        map_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                  HALVEXA_SHARED_BLOCK_SIZE, HALVEXA_SHARED_BLOCK_NAME);
+        view_ = static_cast<char*>(
+            MapViewOfFile(map_, FILE_MAP_ALL_ACCESS, 0, 0, HALVEXA_SHARED_BLOCK_SIZE));
     }
-    ~TBlock()
-    {
+    ~TBlock() {
         UnmapViewOfFile(view_);
         CloseHandle(map_);
     }
-    static bool Exists()
-    {
+    static bool Exists() {
         HANDLE map = OpenFileMappingW(FILE_MAP_READ, FALSE, HALVEXA_SHARED_BLOCK_NAME);
-        if (map)
-            CloseHandle(map);
+        if (map) CloseHandle(map);
         return map != nullptr;
     }
-    void WriteString(const std::wstring& text) { std::memcpy(view_, text.c_str(), (text.size() + 1) * 2); }
+    void WriteString(const std::wstring& text) {
+        std::memcpy(view_, text.c_str(), (text.size() + 1) * 2);
+    }
     std::wstring ReadString() const { return reinterpret_cast<const wchar_t*>(view_); }
     void Fill(char byte) { std::memset(view_, byte, HALVEXA_SHARED_BLOCK_SIZE); }
-    void WriteInts(int32_t a, int32_t b)
-    {
+    void WriteInts(int32_t a, int32_t b) {
         std::memcpy(view_, &a, 4);
         std::memcpy(view_ + 4, &b, 4);
     }
@@ -46,23 +44,18 @@ class TBlock {
 
 class Halvexa : public testing::Test {
   protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         plugin.SetPluginParam(&tvtest.Param);
         ASSERT_TRUE(plugin.Initialize());
     }
-    void TearDown() override
-    {
-        if (tvtest.MessageCallback)
-            tvtest.Enable(false); // releases the block for the next test
+    void TearDown() override {
+        if (tvtest.MessageCallback) tvtest.Enable(false); // releases the block for the next test
     }
-    void Enable()
-    {
+    void Enable() {
         ASSERT_EQ(tvtest.Enable(true), TRUE);
         tvtest.Requests.clear();
     }
-    LRESULT Send(WPARAM code, LPARAM lParam = 0)
-    {
+    LRESULT Send(WPARAM code, LPARAM lParam = 0) {
         LRESULT result = 0;
         EXPECT_TRUE(tvtest.Deliver(halvexaMessage, code, lParam, result)) << "code " << code;
         return result;
@@ -73,8 +66,7 @@ class Halvexa : public testing::Test {
     const UINT halvexaMessage = RegisterWindowMessageW(L"Halvexa");
 };
 
-TEST(HalvexaInfo, DescribesItselfAsANormalPluginOfVersion13)
-{
+TEST(HalvexaInfo, DescribesItselfAsANormalPluginOfVersion13) {
     CHalvexa plugin;
     TVTest::PluginInfo info{};
     ASSERT_TRUE(plugin.GetPluginInfo(&info));
@@ -86,9 +78,9 @@ TEST(HalvexaInfo, DescribesItselfAsANormalPluginOfVersion13)
     EXPECT_NE(info.pszCopyright, nullptr);
 }
 
-TEST_F(Halvexa, InitialisationRegistersTheControllerThenTheEventCallbackOnly)
-{
-    EXPECT_EQ(tvtest.Messages(), (std::vector<UINT>{TVTest::MESSAGE_REGISTERCONTROLLER, TVTest::MESSAGE_SETEVENTCALLBACK}));
+TEST_F(Halvexa, InitialisationRegistersTheControllerThenTheEventCallbackOnly) {
+    EXPECT_EQ(tvtest.Messages(), (std::vector<UINT>{TVTest::MESSAGE_REGISTERCONTROLLER,
+                                                    TVTest::MESSAGE_SETEVENTCALLBACK}));
     EXPECT_EQ(tvtest.EventClientData, &plugin);
     EXPECT_EQ(tvtest.MessageCallback, nullptr); // not enabled: TVTest answers the host itself
 
@@ -118,26 +110,24 @@ TEST_F(Halvexa, InitialisationRegistersTheControllerThenTheEventCallbackOnly)
     EXPECT_STREQ(c.pButtonList[31].pszDefaultCommand, L"Mute");
 }
 
-TEST(HalvexaInit, RefusedControllerIsLoggedAndFailsInitialisation)
-{
+TEST(HalvexaInit, RefusedControllerIsLoggedAndFailsInitialisation) {
     CHalvexa plugin;
     TFakeTVTest tvtest;
     tvtest.Answers[TVTest::MESSAGE_REGISTERCONTROLLER] = 0;
     plugin.SetPluginParam(&tvtest.Param);
     EXPECT_FALSE(plugin.Initialize());
-    ASSERT_EQ(tvtest.Messages(), (std::vector<UINT>{TVTest::MESSAGE_REGISTERCONTROLLER, TVTest::MESSAGE_ADDLOG}));
+    ASSERT_EQ(tvtest.Messages(),
+              (std::vector<UINT>{TVTest::MESSAGE_REGISTERCONTROLLER, TVTest::MESSAGE_ADDLOG}));
     EXPECT_EQ(tvtest.Requests[1].Text, L"コントローラを登録できません。");
     EXPECT_EQ(tvtest.EventCallback, nullptr);
 }
 
-TEST_F(Halvexa, EventsOtherThanEnablingAreAnswered0)
-{
+TEST_F(Halvexa, EventsOtherThanEnablingAreAnswered0) {
     EXPECT_EQ(tvtest.EventCallback(1, 1, 0, tvtest.EventClientData), 0);
     EXPECT_EQ(tvtest.EventCallback(13, 0, 0, tvtest.EventClientData), 0);
 }
 
-TEST_F(Halvexa, EachEnablingInstallsTheCallbackAndMapsTheBlockAnew)
-{
+TEST_F(Halvexa, EachEnablingInstallsTheCallbackAndMapsTheBlockAnew) {
     ASSERT_FALSE(TBlock::Exists()) << "another holder of the block is running";
     for (int round = 0; round < 2; ++round) {
         ASSERT_EQ(tvtest.Enable(true), TRUE);
@@ -152,8 +142,7 @@ TEST_F(Halvexa, EachEnablingInstallsTheCallbackAndMapsTheBlockAnew)
     }
     std::vector<TRequest> installs;
     for (const TRequest& r : tvtest.Requests) {
-        if (r.Message == TVTest::MESSAGE_SETWINDOWMESSAGECALLBACK)
-            installs.push_back(r);
+        if (r.Message == TVTest::MESSAGE_SETWINDOWMESSAGECALLBACK) installs.push_back(r);
     }
     ASSERT_EQ(installs.size(), 4u);
     for (size_t i = 0; i < installs.size(); ++i) {
@@ -162,8 +151,7 @@ TEST_F(Halvexa, EachEnablingInstallsTheCallbackAndMapsTheBlockAnew)
     }
 }
 
-TEST_F(Halvexa, OnlyTheHalvexaMessageIsHandled)
-{
+TEST_F(Halvexa, OnlyTheHalvexaMessageIsHandled) {
     Enable();
     LRESULT result = 0;
     EXPECT_FALSE(tvtest.Deliver(WM_USER + 1, CMD_SET_VOLUME, 5, result));
@@ -180,11 +168,9 @@ struct TResultCase {
 
 class HalvexaResults : public Halvexa, public testing::WithParamInterface<TResultCase> {};
 
-TEST_P(HalvexaResults, AnswerFollowsTVTest)
-{
+TEST_P(HalvexaResults, AnswerFollowsTVTest) {
     const TResultCase& c = GetParam();
-    if (c.request)
-        tvtest.Answers[c.request] = c.tvtestAnswer;
+    if (c.request) tvtest.Answers[c.request] = c.tvtestAnswer;
     Enable();
     TBlock block;
     block.WriteString(L"BonDriver_Y.dll");
@@ -200,17 +186,16 @@ INSTANTIATE_TEST_SUITE_P(
                     TResultCase{CMD_CLOSE, 0, TVTest::MESSAGE_CLOSE, 0},
                     TResultCase{CMD_SET_DRIVER, 1, TVTest::MESSAGE_SETDRIVERNAME, 1},
                     TResultCase{CMD_SET_DRIVER, 0, TVTest::MESSAGE_SETDRIVERNAME, 0},
-                    TResultCase{CMD_GET_DRIVER_PATH, 300, TVTest::MESSAGE_GETDRIVERFULLPATHNAME, 300},
+                    TResultCase{CMD_GET_DRIVER_PATH, 300, TVTest::MESSAGE_GETDRIVERFULLPATHNAME,
+                                300},
                     TResultCase{CMD_GET_DRIVER_PATH, 0, TVTest::MESSAGE_GETDRIVERFULLPATHNAME, 0},
                     TResultCase{CMD_SET_CHANNEL, 1, TVTest::MESSAGE_SETCHANNEL, 1},
                     TResultCase{CMD_SET_CHANNEL, 0, TVTest::MESSAGE_SETCHANNEL, 0},
                     TResultCase{CMD_SET_VOLUME, 1, TVTest::MESSAGE_SETVOLUME, 1},
                     TResultCase{CMD_SET_VOLUME, 0, TVTest::MESSAGE_SETVOLUME, 0},
-                    TResultCase{0, 0, 0, 0},
-                    TResultCase{7, 0, 0, 0}));
+                    TResultCase{0, 0, 0, 0}, TResultCase{7, 0, 0, 0}));
 
-TEST_F(Halvexa, ButtonDownNamesTheControllerAndPassesTheIndex)
-{
+TEST_F(Halvexa, ButtonDownNamesTheControllerAndPassesTheIndex) {
     Enable();
     Send(CMD_BUTTON_DOWN, 30);
     ASSERT_EQ(tvtest.Requests.size(), 1u);
@@ -218,8 +203,7 @@ TEST_F(Halvexa, ButtonDownNamesTheControllerAndPassesTheIndex)
     EXPECT_EQ(tvtest.Requests[0].Param2, 30);
 }
 
-TEST_F(Halvexa, DriverRequestsPassTheBlockItself)
-{
+TEST_F(Halvexa, DriverRequestsPassTheBlockItself) {
     Enable();
     TBlock block;
     block.WriteString(L"BonDriver_Y.dll");
@@ -228,7 +212,8 @@ TEST_F(Halvexa, DriverRequestsPassTheBlockItself)
     ASSERT_EQ(tvtest.Requests.size(), 2u);
     EXPECT_EQ(tvtest.Requests[0].Text, L"BonDriver_Y.dll");
     EXPECT_EQ(tvtest.Requests[1].Param2, 260);
-    EXPECT_EQ(tvtest.Requests[0].Param1, tvtest.Requests[1].Param1); // offset 0 of the plug-in's view
+    EXPECT_EQ(tvtest.Requests[0].Param1,
+              tvtest.Requests[1].Param1); // offset 0 of the plug-in's view
     EXPECT_EQ(block.ReadString(), tvtest.DriverPath);
 }
 
@@ -239,8 +224,7 @@ struct TChannelCase {
 
 class HalvexaChannels : public Halvexa, public testing::WithParamInterface<TChannelCase> {};
 
-TEST_P(HalvexaChannels, SetChannelTakesTheLow16BitsOfTheChannel)
-{
+TEST_P(HalvexaChannels, SetChannelTakesTheLow16BitsOfTheChannel) {
     Enable();
     TBlock block;
     block.WriteInts(GetParam().space, GetParam().channel);
@@ -252,10 +236,10 @@ TEST_P(HalvexaChannels, SetChannelTakesTheLow16BitsOfTheChannel)
 
 INSTANTIATE_TEST_SUITE_P(Blocks, HalvexaChannels,
                          testing::Values(TChannelCase{1, 65537, 1}, TChannelCase{0, 12, 12},
-                                         TChannelCase{2, 0x7FFF0003, 3}, TChannelCase{1, -1, 0xFFFF}));
+                                         TChannelCase{2, 0x7FFF0003, 3},
+                                         TChannelCase{1, -1, 0xFFFF}));
 
-TEST_F(Halvexa, VolumePassesLParamUnchanged)
-{
+TEST_F(Halvexa, VolumePassesLParamUnchanged) {
     Enable();
     Send(CMD_SET_VOLUME, 77);
     ASSERT_EQ(tvtest.Requests.size(), 1u);
@@ -263,8 +247,7 @@ TEST_F(Halvexa, VolumePassesLParamUnchanged)
     EXPECT_EQ(tvtest.Requests[0].Param2, 0);
 }
 
-TEST_F(Halvexa, DriverNameWithoutItsNulIsNotPassedOn)
-{
+TEST_F(Halvexa, DriverNameWithoutItsNulIsNotPassedOn) {
     Enable();
     TBlock block;
     block.Fill('A'); // no NUL up to the block's end
@@ -273,8 +256,7 @@ TEST_F(Halvexa, DriverNameWithoutItsNulIsNotPassedOn)
 }
 
 // Another object under the block's name keeps the plug-in from the block.
-TEST_F(Halvexa, WithoutTheBlockCodes3To5Answer0AndTheRestWork)
-{
+TEST_F(Halvexa, WithoutTheBlockCodes3To5Answer0AndTheRestWork) {
     HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, HALVEXA_SHARED_BLOCK_NAME);
     ASSERT_NE(squatter, nullptr);
     Enable();
