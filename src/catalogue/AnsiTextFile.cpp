@@ -9,7 +9,8 @@ TStringList ReadAnsiTextLines(const std::string& path) {
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
     // CR and LF never occur inside a Shift-JIS character, so converting the
     // whole text first and cutting afterwards is safe.
-    const std::string text = AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const std::string text =
+        AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     TStringList lines;
     size_t start = 0;
     while (start < text.size()) {

@@ -14,7 +14,9 @@ namespace {
 const std::string_view SpaceLinePrefix = ";#SPACE(";
 const char* const NotFound = "が見つかりません";
 
-bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
 
 // A number the file must hold; the error names the file, the line (from 1)
 // and the text that is not a number.
@@ -28,8 +30,10 @@ int32_t ReadNumber(const std::string& text, const std::string& file, size_t line
 // A ";#SPACE(" line names a tuning space: "BS" anywhere makes it the BS
 // space, else "CS" the CS space, else it is terrestrial.
 void ReadSpaceLine(TBonDriverInfo& driver, const std::string& line, size_t lineIndex) {
-    const TStringList pieces = ParseCommaText(std::string_view(line).substr(SpaceLinePrefix.size()));
-    const int32_t space = ReadNumber(pieces.empty() ? std::string() : pieces[0], driver.FChannelFile, lineIndex);
+    const TStringList pieces =
+        ParseCommaText(std::string_view(line).substr(SpaceLinePrefix.size()));
+    const int32_t space =
+        ReadNumber(pieces.empty() ? std::string() : pieces[0], driver.FChannelFile, lineIndex);
     if (Contains(line, "BS"))
         driver.FBSSpace = space;
     else if (Contains(line, "CS"))
@@ -56,7 +60,9 @@ std::unique_ptr<TChannelInfo> MakeChannel(const TStringList& fields, int32_t cou
     return channel;
 }
 
-bool IsValidKind(int32_t kind) { return kind >= SPACE_TERRESTRIAL && kind <= SPACE_CS; }
+bool IsValidKind(int32_t kind) {
+    return kind >= SPACE_TERRESTRIAL && kind <= SPACE_CS;
+}
 
 } // namespace
 
@@ -74,7 +80,8 @@ void TBonDriverManager::LoadDrivers(const std::string& list) {
         std::unique_ptr<TBonDriverInfo> driver = ReadDriver(path);
         if (!driver) continue;
         if (driver->FTerrestrialSpace != -1) FTerrestrialDrivers.push_back(driver.get());
-        if (driver->FBSSpace != -1 || driver->FCSSpace != -1) FSatelliteDrivers.push_back(driver.get());
+        if (driver->FBSSpace != -1 || driver->FCSSpace != -1)
+            FSatelliteDrivers.push_back(driver.get());
         FDrivers.push_back(std::move(driver));
     }
     if (!FTerrestrialDrivers.empty()) ReadChannels(*FTerrestrialDrivers.front(), false);
@@ -94,7 +101,8 @@ std::unique_ptr<TBonDriverInfo> TBonDriverManager::ReadDriver(const std::string&
     driver->FChannelFile = channelFile;
     const TStringList lines = ReadAnsiTextLines(channelFile);
     for (size_t n = 0; n < lines.size(); ++n)
-        if (lines[n].compare(0, SpaceLinePrefix.size(), SpaceLinePrefix) == 0) ReadSpaceLine(*driver, lines[n], n);
+        if (lines[n].compare(0, SpaceLinePrefix.size(), SpaceLinePrefix) == 0)
+            ReadSpaceLine(*driver, lines[n], n);
     return driver;
 }
 
@@ -113,7 +121,8 @@ void TBonDriverManager::ReadChannels(const TBonDriverInfo& driver, bool satellit
         const TStringList fields = SplitStrictCommas(lines[n]);
         ++counter;
         if (fields.size() < 9 || Trim(fields[8]) == "0") continue;
-        const int32_t kind = KindOfSpace(driver, ReadNumber(Trim(fields[1]), driver.FChannelFile, n), satellite);
+        const int32_t kind =
+            KindOfSpace(driver, ReadNumber(Trim(fields[1]), driver.FChannelFile, n), satellite);
         if (kind >= 0) FChannels[kind].push_back(MakeChannel(fields, counter));
     }
 }
@@ -129,11 +138,15 @@ const TChannelInfo* TBonDriverManager::GetChannel(int32_t kind, int32_t position
 
 int32_t TBonDriverManager::DriverCount(int32_t kind) const {
     switch (kind) {
-    case -1: return static_cast<int32_t>(FDrivers.size());
-    case SPACE_TERRESTRIAL: return static_cast<int32_t>(FTerrestrialDrivers.size());
+    case -1:
+        return static_cast<int32_t>(FDrivers.size());
+    case SPACE_TERRESTRIAL:
+        return static_cast<int32_t>(FTerrestrialDrivers.size());
     case SPACE_BS:
-    case SPACE_CS: return static_cast<int32_t>(FSatelliteDrivers.size());
-    default: return 0;
+    case SPACE_CS:
+        return static_cast<int32_t>(FSatelliteDrivers.size());
+    default:
+        return 0;
     }
 }
 
@@ -151,7 +164,8 @@ void TBonDriverManager::ClearDrivers() {
 }
 
 void TBonDriverManager::ClearChannels() {
-    for (auto& list : FChannels) list.clear();
+    for (auto& list : FChannels)
+        list.clear();
 }
 
 } // namespace qv

@@ -19,7 +19,9 @@ constexpr TLocalTime KeepAhead = 2 * MSecsPerDay;
 // The library's instance, given back however the rebuild ends.
 class TEpgSession {
   public:
-    explicit TEpgSession(IEpgLibrary& library) : FLibrary(library) { FLibrary.InitializeEP(0, &FId); }
+    explicit TEpgSession(IEpgLibrary& library) : FLibrary(library) {
+        FLibrary.InitializeEP(0, &FId);
+    }
     ~TEpgSession() { FLibrary.UnInitializeEP(FId); }
     TEpgSession(const TEpgSession&) = delete;
     TEpgSession& operator=(const TEpgSession&) = delete;
@@ -33,7 +35,8 @@ class TEpgSession {
 std::u16string_view ZeroTerminated(const char16_t* text) {
     if (!text) return {};
     size_t n = 0;
-    while (text[n]) ++n;
+    while (text[n])
+        ++n;
     return {text, n};
 }
 
@@ -46,10 +49,12 @@ std::string ProgrammeText(const TEpgEventRecord& e) {
 TLocalTime StartOf(const TEpgEventRecord& e, const TEpgServiceRecord& service) {
     const TEpgSystemTime& t = e.start;
     try {
-        return EncodeLocalTime(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+        return EncodeLocalTime(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond,
+                               t.wMilliseconds);
     } catch (const EConvertError& error) {
         throw EConvertError("EPG event " + std::to_string(e.event_id) + " of service " +
-                            std::to_string(service.service_id) + " has no valid start: " + error.what());
+                            std::to_string(service.service_id) +
+                            " has no valid start: " + error.what());
     }
 }
 
@@ -60,19 +65,24 @@ std::string Visible(const TEPGInfo& info, bool hideFreeCA) {
 } // namespace
 
 uint64_t EpgServiceKey(int64_t serviceId, int64_t networkId, int64_t transportStreamId) {
-    return uint64_t(serviceId) * 0x100000000u + uint64_t(networkId) * 0x10000u + uint64_t(transportStreamId);
+    return uint64_t(serviceId) * 0x100000000u + uint64_t(networkId) * 0x10000u +
+           uint64_t(transportStreamId);
 }
 
 void TEPGInfoList::Insert(TEPGInfo info) {
-    auto at = std::lower_bound(FItems.begin(), FItems.end(), info.FStartTime,
-                               [](const TEPGInfo& item, TLocalTime start) { return item.FStartTime < start; });
+    auto at = std::lower_bound(
+        FItems.begin(), FItems.end(), info.FStartTime,
+        [](const TEPGInfo& item, TLocalTime start) { return item.FStartTime < start; });
     FItems.insert(at, std::move(info));
 }
 
-TEPGInfoManager::TEPGInfoManager(std::string folder, IEpgLibrary& library, IDirectoryLister& lister, IClock& clock)
+TEPGInfoManager::TEPGInfoManager(std::string folder, IEpgLibrary& library, IDirectoryLister& lister,
+                                 IClock& clock)
     : FFolder(std::move(folder)), FLibrary(library), FLister(lister), FClock(clock) {}
 
-void TEPGInfoManager::ClearLists() { FLists.clear(); }
+void TEPGInfoManager::ClearLists() {
+    FLists.clear();
+}
 
 void TEPGInfoManager::Refresh() {
     if (FClock.Now() - FLastRefresh < MSecsPerDay) return;
@@ -90,7 +100,8 @@ void TEPGInfoManager::FeedFolder(uint32_t id) {
     std::vector<TDirEntry> entries;
     FLister.List(FFolder, "*.dat", entries);
     for (const TDirEntry& entry : entries) {
-        if (entry.Attributes & (FILE_ATTR_HIDDEN | FILE_ATTR_SYSTEM | FILE_ATTR_DIRECTORY)) continue;
+        if (entry.Attributes & (FILE_ATTR_HIDDEN | FILE_ATTR_SYSTEM | FILE_ATTR_DIRECTORY))
+            continue;
         const std::vector<uint8_t> data = ReadFileBytes(JoinPath(FFolder, entry.Name));
         for (size_t fed = 0; data.size() - fed >= PacketSize; fed += PacketSize)
             if (FLibrary.AddTSPacketEP(id, data.data() + fed, PacketSize) != 1) break;
@@ -109,8 +120,8 @@ void TEPGInfoManager::ReadServices(uint32_t id, TLocalTime reference) {
         if (FLibrary.GetEpgInfoListEP(id, service.original_network_id, service.transport_stream_id,
                                       service.service_id, &eventCount, &events) != 1)
             continue;
-        auto list = std::make_unique<TEPGInfoList>(
-            EpgServiceKey(service.service_id, service.original_network_id, service.transport_stream_id));
+        auto list = std::make_unique<TEPGInfoList>(EpgServiceKey(
+            service.service_id, service.original_network_id, service.transport_stream_id));
         for (uint32_t k = 0; k < eventCount && events; ++k) {
             const TEpgEventRecord& e = events[k];
             if (!e.shortInfo || !e.startTimeValid || !e.durationValid) continue;
@@ -126,13 +137,16 @@ void TEPGInfoManager::ReadServices(uint32_t id, TLocalTime reference) {
     }
 }
 
-std::string TEPGInfoManager::GetProgrammeText(int32_t serviceId, int32_t networkId, int32_t transportStreamId,
-                                              TLocalTime time, bool hideFreeCA) {
+std::string TEPGInfoManager::GetProgrammeText(int32_t serviceId, int32_t networkId,
+                                              int32_t transportStreamId, TLocalTime time,
+                                              bool hideFreeCA) {
     const uint64_t key = EpgServiceKey(serviceId, networkId, transportStreamId);
-    auto found = std::find_if(FLists.begin(), FLists.end(), [key](const auto& list) { return list->FKey == key; });
+    auto found = std::find_if(FLists.begin(), FLists.end(),
+                              [key](const auto& list) { return list->FKey == key; });
     if (found == FLists.end()) return {};
     std::vector<TEPGInfo>& items = (*found)->FItems;
-    auto ended = std::find_if(items.begin(), items.end(), [time](const TEPGInfo& i) { return i.FEndTime > time; });
+    auto ended = std::find_if(items.begin(), items.end(),
+                              [time](const TEPGInfo& i) { return i.FEndTime > time; });
     items.erase(items.begin(), ended);
     if (items.empty()) return {};
     std::string current, next;

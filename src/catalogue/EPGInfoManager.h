@@ -40,7 +40,8 @@ uint64_t EpgServiceKey(int64_t serviceId, int64_t networkId, int64_t transportSt
 
 class TEPGInfoManager {
   public:
-    TEPGInfoManager(std::string folder, IEpgLibrary& library, IDirectoryLister& lister, IClock& clock);
+    TEPGInfoManager(std::string folder, IEpgLibrary& library, IDirectoryLister& lister,
+                    IClock& clock);
     TEPGInfoManager(const TEPGInfoManager&) = delete;
     TEPGInfoManager& operator=(const TEPGInfoManager&) = delete;
 
@@ -54,8 +55,8 @@ class TEPGInfoManager {
     // The programme on air at `time` and the next one: "current",
     // "current<br>next", "<br>next" or "". Programmes flagged free-CA are left
     // out when `hideFreeCA` is set. Drops the service's ended programmes.
-    std::string GetProgrammeText(int32_t serviceId, int32_t networkId, int32_t transportStreamId, TLocalTime time,
-                                 bool hideFreeCA);
+    std::string GetProgrammeText(int32_t serviceId, int32_t networkId, int32_t transportStreamId,
+                                 TLocalTime time, bool hideFreeCA);
 
     void ClearLists();
     const std::vector<std::unique_ptr<TEPGInfoList>>& Lists() const { return FLists; }

@@ -30,16 +30,19 @@ class TEpgDll : public IEpgLibrary {
         return FInitialize && FUnInitialize && FAddTSPacket && FGetServiceList && FGetEpgInfoList;
     }
 
-    uint32_t InitializeEP(int32_t asyncFlag, uint32_t* id) override { return FInitialize(asyncFlag, id); }
+    uint32_t InitializeEP(int32_t asyncFlag, uint32_t* id) override {
+        return FInitialize(asyncFlag, id);
+    }
     uint32_t UnInitializeEP(uint32_t id) override { return FUnInitialize(id); }
     uint32_t AddTSPacketEP(uint32_t id, const uint8_t* data, uint32_t size) override {
         return FAddTSPacket(id, data, size);
     }
-    uint32_t GetServiceListEpgDBEP(uint32_t id, uint32_t* count, const TEpgServiceRecord** list) override {
+    uint32_t GetServiceListEpgDBEP(uint32_t id, uint32_t* count,
+                                   const TEpgServiceRecord** list) override {
         return FGetServiceList(id, count, list);
     }
-    uint32_t GetEpgInfoListEP(uint32_t id, uint16_t onid, uint16_t tsid, uint16_t sid, uint32_t* count,
-                              const TEpgEventRecord** list) override {
+    uint32_t GetEpgInfoListEP(uint32_t id, uint16_t onid, uint16_t tsid, uint16_t sid,
+                              uint32_t* count, const TEpgEventRecord** list) override {
         return FGetEpgInfoList(id, onid, tsid, sid, count, list);
     }
 
@@ -64,8 +67,12 @@ bool LoadEpgDll(const std::string& path) {
     return true;
 }
 
-void UnloadEpgDll() { g_epgDll.reset(); }
+void UnloadEpgDll() {
+    g_epgDll.reset();
+}
 
-IEpgLibrary* EpgDll() { return g_epgDll.get(); }
+IEpgLibrary* EpgDll() {
+    return g_epgDll.get();
+}
 
 } // namespace qv

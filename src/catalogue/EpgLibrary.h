@@ -54,10 +54,14 @@ struct TEpgEventRecord {
 // The offsets the 32-bit library uses.
 static_assert(sizeof(TEpgServiceRecord) == 12 && offsetof(TEpgServiceRecord, service_id) == 4);
 static_assert(sizeof(TEpgEventRecord) == 60);
-static_assert(offsetof(TEpgEventRecord, startTimeValid) == 2 && offsetof(TEpgEventRecord, start) == 4);
-static_assert(offsetof(TEpgEventRecord, start.wHour) == 12 && offsetof(TEpgEventRecord, start.wMinute) == 14);
-static_assert(offsetof(TEpgEventRecord, durationValid) == 20 && offsetof(TEpgEventRecord, durationSec) == 24);
-static_assert(offsetof(TEpgEventRecord, shortInfo) == 28 && offsetof(TEpgEventRecord, freeCAFlag) == 56);
+static_assert(offsetof(TEpgEventRecord, startTimeValid) == 2 &&
+              offsetof(TEpgEventRecord, start) == 4);
+static_assert(offsetof(TEpgEventRecord, start.wHour) == 12 &&
+              offsetof(TEpgEventRecord, start.wMinute) == 14);
+static_assert(offsetof(TEpgEventRecord, durationValid) == 20 &&
+              offsetof(TEpgEventRecord, durationSec) == 24);
+static_assert(offsetof(TEpgEventRecord, shortInfo) == 28 &&
+              offsetof(TEpgEventRecord, freeCAFlag) == 56);
 static_assert(offsetof(TEpgShortInfo, name) == 4);
 #endif
 
@@ -69,9 +73,10 @@ class IEpgLibrary {
     virtual uint32_t UnInitializeEP(uint32_t id) = 0;
     virtual uint32_t AddTSPacketEP(uint32_t id, const uint8_t* data, uint32_t size) = 0;
     // The array belongs to the library and stays valid until its next call.
-    virtual uint32_t GetServiceListEpgDBEP(uint32_t id, uint32_t* count, const TEpgServiceRecord** list) = 0;
-    virtual uint32_t GetEpgInfoListEP(uint32_t id, uint16_t onid, uint16_t tsid, uint16_t sid, uint32_t* count,
-                                      const TEpgEventRecord** list) = 0;
+    virtual uint32_t GetServiceListEpgDBEP(uint32_t id, uint32_t* count,
+                                           const TEpgServiceRecord** list) = 0;
+    virtual uint32_t GetEpgInfoListEP(uint32_t id, uint16_t onid, uint16_t tsid, uint16_t sid,
+                                      uint32_t* count, const TEpgEventRecord** list) = 0;
 };
 
 // The process-wide library, loaded from a path. A library that lacks one of

@@ -9,7 +9,9 @@ namespace qv {
 
 namespace {
 
-bool IsLeapYear(int y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
+bool IsLeapYear(int y) {
+    return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+}
 
 int DaysInMonth(int y, int m) {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -20,19 +22,22 @@ int DaysInMonth(int y, int m) {
 int64_t DayNumber(int y, int m, int d) {
     const int64_t py = y - 1;
     int64_t n = py * 365 + py / 4 - py / 100 + py / 400;
-    for (int k = 1; k < m; ++k) n += DaysInMonth(y, k);
+    for (int k = 1; k < m; ++k)
+        n += DaysInMonth(y, k);
     return n + d - 1;
 }
 
 } // namespace
 
-TLocalTime EncodeLocalTime(int year, int month, int day, int hour, int minute, int second, int msec) {
+TLocalTime EncodeLocalTime(int year, int month, int day, int hour, int minute, int second,
+                           int msec) {
     const bool valid = year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-                       day <= DaysInMonth(year, month) && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 &&
-                       second >= 0 && second < 60 && msec >= 0 && msec < 1000;
+                       day <= DaysInMonth(year, month) && hour >= 0 && hour < 24 && minute >= 0 &&
+                       minute < 60 && second >= 0 && second < 60 && msec >= 0 && msec < 1000;
     if (!valid) {
         char text[96];
-        std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d.%03d is not a valid date and time", year, month,
+        std::snprintf(text, sizeof text,
+                      "%d-%02d-%02d %02d:%02d:%02d.%03d is not a valid date and time", year, month,
                       day, hour, minute, second, msec);
         throw EConvertError(text);
     }

@@ -14,7 +14,8 @@ constexpr TLocalTime MSecsPerMinute = 60000;
 
 // Throws EConvertError naming the values when they are no valid date and time
 // (years 1 to 9999, hours 0 to 23, minutes and seconds 0 to 59, milliseconds 0 to 999).
-TLocalTime EncodeLocalTime(int year, int month, int day, int hour, int minute, int second, int msec);
+TLocalTime EncodeLocalTime(int year, int month, int day, int hour, int minute, int second,
+                           int msec);
 
 // The current local date-time; tests put a clock of their own in its place.
 class IClock {

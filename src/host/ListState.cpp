@@ -16,13 +16,14 @@ namespace {
 const char FormFeed = '\f';
 
 std::string OutsideText(const char* what, int32_t index, size_t size) {
-    return std::string(what) + " " + std::to_string(index) + " is outside the last list (" + std::to_string(size) +
-           " entries)";
+    return std::string(what) + " " + std::to_string(index) + " is outside the last list (" +
+           std::to_string(size) + " entries)";
 }
 
 } // namespace
 
-TListState::TListState(TBonDriverManager& catalogue, IDirectoryLister& lister, TTextCompare compare, IClock& clock)
+TListState::TListState(TBonDriverManager& catalogue, IDirectoryLister& lister, TTextCompare compare,
+                       IClock& clock)
     : FCatalogue(catalogue), FLister(lister), FCompare(std::move(compare)), FClock(clock) {}
 
 void TListState::SetEpgManager(TEPGInfoManager* epg) {
@@ -47,8 +48,8 @@ std::string TListState::GetChannelListText(int32_t kind) {
         const TChannelInfo* c = FCatalogue.GetChannel(kind, i);
         std::string row = c->FName;
         if (FEpgManager) {
-            const std::string programmes =
-                FEpgManager->GetProgrammeText(c->FServiceID, c->FNetworkID, c->FTransportStreamID, now, c->FState3);
+            const std::string programmes = FEpgManager->GetProgrammeText(
+                c->FServiceID, c->FNetworkID, c->FTransportStreamID, now, c->FState3);
             if (programmes.empty()) continue;
             row += "<br>" + programmes;
         }

@@ -33,14 +33,16 @@ class IDirectoryLister {
     // entries included, "." and ".." as the system reports them. Returns false
     // when the folder cannot be listed (missing, no access); a folder without
     // matching entries gives true and an empty list.
-    virtual bool List(const std::string& folder, const std::string& mask, std::vector<TDirEntry>& entries) = 0;
+    virtual bool List(const std::string& folder, const std::string& mask,
+                      std::vector<TDirEntry>& entries) = 0;
 };
 
 // FindFirstFileExW on Windows; opendir/stat natively (a name beginning with
 // "." counts as hidden, character and block devices, fifos and sockets as devices).
 class TSystemDirectoryLister : public IDirectoryLister {
   public:
-    bool List(const std::string& folder, const std::string& mask, std::vector<TDirEntry>& entries) override;
+    bool List(const std::string& folder, const std::string& mask,
+              std::vector<TDirEntry>& entries) override;
 };
 
 } // namespace qv

@@ -12,11 +12,14 @@ std::string FolderKey(std::string_view folder) {
     std::string key = LowerAscii(folder);
     for (char& c : key)
         if (c == '/') c = '\\';
-    while (!key.empty() && key.back() == '\\') key.pop_back();
+    while (!key.empty() && key.back() == '\\')
+        key.pop_back();
     return key;
 }
 
-bool IsPlainName(std::string_view step) { return !step.empty() && step != "." && step != ".."; }
+bool IsPlainName(std::string_view step) {
+    return !step.empty() && step != "." && step != "..";
+}
 
 bool HasOnlyPlainNames(std::string_view relative) {
     size_t start = 0;
@@ -34,7 +37,9 @@ bool IsFullFolderPath(std::string_view entry) {
     return entry.find(':') == 1 || entry.compare(0, 2, "\\\\") == 0;
 }
 
-bool SameFolder(std::string_view a, std::string_view b) { return FolderKey(a) == FolderKey(b); }
+bool SameFolder(std::string_view a, std::string_view b) {
+    return FolderKey(a) == FolderKey(b);
+}
 
 std::string ParentFolder(std::string_view folder) {
     size_t cut = folder.find_last_of('\\');
@@ -50,7 +55,8 @@ bool IsWithinFolders(std::string_view folder, const TStringList& roots) {
         const std::string rootKey = FolderKey(root);
         if (rootKey.empty() || key.compare(0, rootKey.size(), rootKey) != 0) continue;
         if (key.size() == rootKey.size()) return true;
-        if (key[rootKey.size()] == '\\' && HasOnlyPlainNames(std::string_view(key).substr(rootKey.size() + 1)))
+        if (key[rootKey.size()] == '\\' &&
+            HasOnlyPlainNames(std::string_view(key).substr(rootKey.size() + 1)))
             return true;
     }
     return false;

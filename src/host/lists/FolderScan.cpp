@@ -10,7 +10,9 @@ namespace qv {
 
 namespace {
 
-bool IsSubFolder(const TDirEntry& e) { return (e.Attributes & FILE_ATTR_DIRECTORY) && e.Name != "." && e.Name != ".."; }
+bool IsSubFolder(const TDirEntry& e) {
+    return (e.Attributes & FILE_ATTR_DIRECTORY) && e.Name != "." && e.Name != "..";
+}
 
 bool IsTsFile(const TDirEntry& e) {
     return !(e.Attributes & (FILE_ATTR_SYSTEM | FILE_ATTR_DIRECTORY | FILE_ATTR_DEVICE)) &&
@@ -19,7 +21,8 @@ bool IsTsFile(const TDirEntry& e) {
 
 } // namespace
 
-TStringList ScanFolder(IDirectoryLister& lister, const std::string& folder, const TTextCompare& compare) {
+TStringList ScanFolder(IDirectoryLister& lister, const std::string& folder,
+                       const TTextCompare& compare) {
     TStringList listing{"/.."};
     // "*" and "*.*" match the same names on Windows, so one listing serves
     // both the folders and the files.

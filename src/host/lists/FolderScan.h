@@ -14,6 +14,7 @@ class IDirectoryLister;
 // ".ts" files (extension in any letter case; hidden files included, system
 // files and devices not) sorted by `compare`. A folder that cannot be listed
 // gives "/.." alone.
-TStringList ScanFolder(IDirectoryLister& lister, const std::string& folder, const TTextCompare& compare);
+TStringList ScanFolder(IDirectoryLister& lister, const std::string& folder,
+                       const TTextCompare& compare);
 
 } // namespace qv

@@ -7,7 +7,9 @@ namespace qv {
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 // '*' and '?' wildcards, ASCII letter case ignored, like the Windows file system.
 bool MatchMask(const char* name, const char* mask) {
@@ -45,7 +47,8 @@ std::string OsPath(const std::string& path) {
 
 } // namespace
 
-bool TSystemDirectoryLister::List(const std::string& folder, const std::string& mask, std::vector<TDirEntry>& entries) {
+bool TSystemDirectoryLister::List(const std::string& folder, const std::string& mask,
+                                  std::vector<TDirEntry>& entries) {
     entries.clear();
     DIR* dir = ::opendir(OsPath(folder).c_str());
     if (!dir) return false;
@@ -53,7 +56,8 @@ bool TSystemDirectoryLister::List(const std::string& folder, const std::string& 
     while (const dirent* d = ::readdir(dir)) {
         if (!MatchMask(d->d_name, pattern.c_str())) continue;
         struct stat st;
-        if (::fstatat(::dirfd(dir), d->d_name, &st, 0) != 0) continue; // vanished, or a dangling link
+        if (::fstatat(::dirfd(dir), d->d_name, &st, 0) != 0)
+            continue; // vanished, or a dangling link
         entries.push_back({d->d_name, AttributesOf(st, d->d_name)});
     }
     ::closedir(dir);

@@ -12,8 +12,9 @@ TLocalClockTime ReadLocalClock() {
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm tm{};
     localtime_r(&seconds, &tm);
-    return {uint16_t(tm.tm_year + 1900), uint16_t(tm.tm_mon + 1), uint16_t(tm.tm_mday), uint16_t(tm.tm_hour),
-            uint16_t(tm.tm_min), uint16_t(tm.tm_sec), uint16_t(ms < 0 ? 0 : ms)};
+    return {uint16_t(tm.tm_year + 1900), uint16_t(tm.tm_mon + 1), uint16_t(tm.tm_mday),
+            uint16_t(tm.tm_hour),        uint16_t(tm.tm_min),     uint16_t(tm.tm_sec),
+            uint16_t(ms < 0 ? 0 : ms)};
 }
 
 } // namespace qv

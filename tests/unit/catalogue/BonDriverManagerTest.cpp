@@ -10,14 +10,10 @@ using qvtest::WriteDriver;
 namespace {
 
 const std::vector<std::string> SatelliteFile = {
-    ";TVTest チャンネル設定ファイル",
-    ";#SPACE(0,BS)",
-    "NHK BS1,0,0,0,0,101,4,16625,1",
-    "NHK BSプレミアム,0,1,0,0,103,4,16626,1",
-    "BS日テレ,0,2,0,0,141,4,16592,1",
-    ";#SPACE(1,CS110)",
-    "CS1,1,0,0,0,55,6,24608,1",
-    "CS2,1,1,0,0,161,7,28736,1",
+    ";TVTest チャンネル設定ファイル", ";#SPACE(0,BS)",
+    "NHK BS1,0,0,0,0,101,4,16625,1",  "NHK BSプレミアム,0,1,0,0,103,4,16626,1",
+    "BS日テレ,0,2,0,0,141,4,16592,1", ";#SPACE(1,CS110)",
+    "CS1,1,0,0,0,55,6,24608,1",       "CS2,1,1,0,0,161,7,28736,1",
 };
 
 const std::vector<std::string> TerrestrialFile = {
@@ -37,13 +33,15 @@ const std::vector<std::string> TerrestrialFile = {
 
 std::vector<int32_t> Indices(const TBonDriverManager& m, int32_t kind) {
     std::vector<int32_t> out;
-    for (int32_t i = 0; i < m.ChannelCount(kind); ++i) out.push_back(m.GetChannel(kind, i)->FChannelIndex);
+    for (int32_t i = 0; i < m.ChannelCount(kind); ++i)
+        out.push_back(m.GetChannel(kind, i)->FChannelIndex);
     return out;
 }
 
 std::vector<std::string> Names(const TBonDriverManager& m, int32_t kind) {
     std::vector<std::string> out;
-    for (int32_t i = 0; i < m.ChannelCount(kind); ++i) out.push_back(m.GetChannel(kind, i)->FName);
+    for (int32_t i = 0; i < m.ChannelCount(kind); ++i)
+        out.push_back(m.GetChannel(kind, i)->FName);
     return out;
 }
 
@@ -56,7 +54,8 @@ class BonDriverManagerTest : public ::testing::Test {
 
 TEST_F(BonDriverManagerTest, SatelliteCounterRestartsAfterEveryCommentLine) {
     Manager.LoadDrivers(WriteDriver(Dir, "BonDriver_S", SatelliteFile));
-    EXPECT_EQ(Names(Manager, SPACE_BS), (std::vector<std::string>{"NHK BS1", "NHK BSプレミアム", "BS日テレ"}));
+    EXPECT_EQ(Names(Manager, SPACE_BS),
+              (std::vector<std::string>{"NHK BS1", "NHK BSプレミアム", "BS日テレ"}));
     EXPECT_EQ(Indices(Manager, SPACE_BS), (std::vector<int32_t>{0, 1, 2}));
     EXPECT_EQ(Indices(Manager, SPACE_CS), (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(Manager.ChannelCount(SPACE_TERRESTRIAL), 0);
@@ -73,8 +72,9 @@ TEST_F(BonDriverManagerTest, SatelliteCounterRestartsAfterEveryCommentLine) {
 
 TEST_F(BonDriverManagerTest, TerrestrialCounterRunsOverBlankDisabledShortAndLaterCommentLines) {
     Manager.LoadDrivers(WriteDriver(Dir, "BonDriver_T", TerrestrialFile));
-    EXPECT_EQ(Names(Manager, SPACE_TERRESTRIAL),
-              (std::vector<std::string>{"NHK総合", "Three", "AfterBlank", "AfterShort", "AfterComment"}));
+    EXPECT_EQ(
+        Names(Manager, SPACE_TERRESTRIAL),
+        (std::vector<std::string>{"NHK総合", "Three", "AfterBlank", "AfterShort", "AfterComment"}));
     EXPECT_EQ(Indices(Manager, SPACE_TERRESTRIAL), (std::vector<int32_t>{0, 2, 4, 6, 7}));
     EXPECT_EQ(Manager.ChannelCount(SPACE_BS), 0);
 }
@@ -83,12 +83,13 @@ TEST_F(BonDriverManagerTest, StateThreeIsTrimmedAndExact) {
     struct Case {
         const char* state;
         bool listed, state3;
-    } cases[] = {{"3", true, true}, {" 3 ", true, true}, {"03", true, false}, {"1", true, false},
+    } cases[] = {{"3", true, true}, {" 3 ", true, true},   {"03", true, false}, {"1", true, false},
                  {"", true, false}, {" 0 ", false, false}, {"0", false, false}};
     for (const Case& c : cases) {
         qvtest::TTempDir dir;
         TBonDriverManager m(Messages);
-        m.LoadDrivers(WriteDriver(dir, "D", {";#SPACE(0,UHF)", std::string("Ch,0,13,0,0,1,2,3,") + c.state}));
+        m.LoadDrivers(
+            WriteDriver(dir, "D", {";#SPACE(0,UHF)", std::string("Ch,0,13,0,0,1,2,3,") + c.state}));
         ASSERT_EQ(m.ChannelCount(0), c.listed ? 1 : 0) << "'" << c.state << "'";
         if (c.listed) {
             EXPECT_EQ(m.GetChannel(0, 0)->FState3, c.state3) << "'" << c.state << "'";
@@ -112,7 +113,9 @@ TEST_F(BonDriverManagerTest, SpaceLinesChooseTheKindAndALaterLineOverwrites) {
         TBonDriverManager m(Messages);
         m.LoadDrivers(WriteDriver(dir, "D", c.lines));
         ASSERT_EQ(m.DriverCount(-1), 1);
-        const TBonDriverInfo* d = m.GetDriver(SPACE_TERRESTRIAL, 0) ? m.GetDriver(SPACE_TERRESTRIAL, 0) : m.GetDriver(SPACE_BS, 0);
+        const TBonDriverInfo* d = m.GetDriver(SPACE_TERRESTRIAL, 0)
+                                      ? m.GetDriver(SPACE_TERRESTRIAL, 0)
+                                      : m.GetDriver(SPACE_BS, 0);
         const std::string what = c.lines[0];
         EXPECT_EQ(m.DriverCount(SPACE_TERRESTRIAL), c.terrestrial != -1 ? 1 : 0) << what;
         EXPECT_EQ(m.DriverCount(SPACE_BS), c.bs != -1 || c.cs != -1 ? 1 : 0) << what;
@@ -126,8 +129,9 @@ TEST_F(BonDriverManagerTest, SpaceLinesChooseTheKindAndALaterLineOverwrites) {
 TEST_F(BonDriverManagerTest, DriversAreSortedIntoKindListsAndOnlyTheFirstOfEachSuppliesChannels) {
     const std::string t1 = WriteDriver(Dir, "T1", {";#SPACE(0,UHF)", "T1ch,0,13,0,0,1,1,1,1"});
     const std::string none = WriteDriver(Dir, "None", {"NoSpaceLine,0,13,0,0,1,1,1,1"});
-    const std::string both = WriteDriver(Dir, "Both", {";#SPACE(0,UHF)", "Bch,0,13,0,0,1,1,1,1", ";#SPACE(1,BS)",
-                                                      "BSch,1,0,0,0,101,4,16625,1"});
+    const std::string both = WriteDriver(
+        Dir, "Both",
+        {";#SPACE(0,UHF)", "Bch,0,13,0,0,1,1,1,1", ";#SPACE(1,BS)", "BSch,1,0,0,0,101,4,16625,1"});
     const std::string s2 = WriteDriver(Dir, "S2", {";#SPACE(0,BS)", "Other,0,0,0,0,1,1,1,1"});
     Manager.LoadDrivers(t1 + "," + none + "," + both + "," + s2);
     EXPECT_EQ(Manager.DriverCount(-1), 4);
@@ -162,9 +166,12 @@ TEST_F(BonDriverManagerTest, OutOfRangeQueriesGiveNull) {
 }
 
 TEST_F(BonDriverManagerTest, FieldsAreSplitAtCommasOnlyAndNamesKeptAsWritten) {
-    Manager.LoadDrivers(WriteDriver(Dir, "T", {";#SPACE(0,UHF)", " Blank name ,0,13,0,0,x,,12 ,1",
-                                               "\"Quoted, \"\"name\"\"\",0,14,0,0,1,2,3,1", ",0,15,0,0,1,2,3,1"}));
-    EXPECT_EQ(Names(Manager, 0), (std::vector<std::string>{" Blank name ", "Quoted, \"name\"", ""}));
+    Manager.LoadDrivers(
+        WriteDriver(Dir, "T",
+                    {";#SPACE(0,UHF)", " Blank name ,0,13,0,0,x,,12 ,1",
+                     "\"Quoted, \"\"name\"\"\",0,14,0,0,1,2,3,1", ",0,15,0,0,1,2,3,1"}));
+    EXPECT_EQ(Names(Manager, 0),
+              (std::vector<std::string>{" Blank name ", "Quoted, \"name\"", ""}));
     const TChannelInfo* c = Manager.GetChannel(0, 0);
     EXPECT_EQ(c->FServiceID, 0) << "not a number";
     EXPECT_EQ(c->FNetworkID, 0) << "empty";
@@ -176,7 +183,9 @@ TEST_F(BonDriverManagerTest, MissingFilesAreReportedAndLeftOut) {
     const std::string noDll = Dir.Path("Absent.dll");
     const std::string noCh2 = Dir.Write("NoChannels.dll", "MZ");
     Manager.LoadDrivers(noDll + "," + noCh2 + "," + good);
-    EXPECT_EQ(Messages.Errors, (std::vector<std::string>{noDll + "が見つかりません", Dir.Path("NoChannels.ch2") + "が見つかりません"}));
+    EXPECT_EQ(Messages.Errors,
+              (std::vector<std::string>{noDll + "が見つかりません",
+                                        Dir.Path("NoChannels.ch2") + "が見つかりません"}));
     EXPECT_EQ(Manager.DriverCount(-1), 1);
     EXPECT_EQ(Manager.ChannelCount(0), 1);
 }
@@ -216,7 +225,8 @@ TEST_F(BonDriverManagerTest, ABadNumberStopsTheLoadNamingFileLineAndText) {
 }
 
 TEST_F(BonDriverManagerTest, WhatWasReadBeforeAConversionErrorStays) {
-    const std::string path = WriteDriver(Dir, "D", {";#SPACE(0,UHF)", "A,0,13,0,0,1,1,1,1", "B,bad,14,0,0,1,1,1,1"});
+    const std::string path =
+        WriteDriver(Dir, "D", {";#SPACE(0,UHF)", "A,0,13,0,0,1,1,1,1", "B,bad,14,0,0,1,1,1,1"});
     EXPECT_THROW(Manager.LoadDrivers(path), EConvertError);
     EXPECT_EQ(Manager.DriverCount(SPACE_TERRESTRIAL), 1);
     EXPECT_EQ(Names(Manager, SPACE_TERRESTRIAL), (std::vector<std::string>{"A"}));
@@ -227,13 +237,15 @@ TEST_F(BonDriverManagerTest, EachLoadReplacesTheWholeCatalogueAndAnEmptyListEmpt
     Manager.LoadDrivers(WriteDriver(Dir, "S", SatelliteFile));
     EXPECT_EQ(Manager.ChannelCount(SPACE_BS), 3) << "not added twice";
     Manager.LoadDrivers("");
-    for (int32_t kind : {-1, 0, 1, 2}) EXPECT_EQ(Manager.DriverCount(kind), 0) << kind;
+    for (int32_t kind : {-1, 0, 1, 2})
+        EXPECT_EQ(Manager.DriverCount(kind), 0) << kind;
     EXPECT_EQ(Manager.ChannelCount(SPACE_BS), 0);
     EXPECT_TRUE(Messages.Errors.empty());
 }
 
 TEST_F(BonDriverManagerTest, LinesEndAtCrLfLfOrCrAndTheFileIsReadAsShiftJis) {
-    const std::string text = ";#SPACE(0,UHF)\rテレビ,0,13,0,0,1,1,1,1\nB,0,14,0,0,1,1,1,1\r\n\r\nC,0,15,0,0,1,1,1,1";
+    const std::string text =
+        ";#SPACE(0,UHF)\rテレビ,0,13,0,0,1,1,1,1\nB,0,14,0,0,1,1,1,1\r\n\r\nC,0,15,0,0,1,1,1,1";
     Dir.Write("D.ch2", Utf8ToAnsi(text));
     Manager.LoadDrivers(Dir.Write("D.dll", "MZ"));
     EXPECT_EQ(Names(Manager, 0), (std::vector<std::string>{"テレビ", "B", "C"}));

@@ -12,9 +12,11 @@
 namespace qvtest {
 
 // Writes "<name>.dll" and "<name>.ch2" (lines joined with CR LF) and returns the DLL's path.
-inline std::string WriteDriver(const TTempDir& dir, const std::string& name, const std::vector<std::string>& lines) {
+inline std::string WriteDriver(const TTempDir& dir, const std::string& name,
+                               const std::vector<std::string>& lines) {
     std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
+    for (const std::string& line : lines)
+        text += line + "\r\n";
     dir.Write(name + ".ch2", qv::Utf8ToAnsi(text));
     return dir.Write(name + ".dll", "MZ");
 }
@@ -22,7 +24,9 @@ inline std::string WriteDriver(const TTempDir& dir, const std::string& name, con
 class TRecordingMessages : public qv::IUserMessages {
   public:
     void ShowError(const std::string& text) override { Errors.push_back(text); }
-    void ShowWarning(const std::string& caption, const std::string& text) override { Errors.push_back(caption + ": " + text); }
+    void ShowWarning(const std::string& caption, const std::string& text) override {
+        Errors.push_back(caption + ": " + text);
+    }
     std::vector<std::string> Errors;
 };
 

@@ -25,7 +25,9 @@ class EPGInfoManagerTest : public ::testing::Test {
     std::string Text(TLocalTime time, bool hideFreeCA = false) {
         return Manager.GetProgrammeText(SID, ONID, TSID, time, hideFreeCA);
     }
-    static TLocalTime At(int day, int hour, int minute) { return EncodeLocalTime(2026, 12, day, hour, minute, 0, 0); }
+    static TLocalTime At(int day, int hour, int minute) {
+        return EncodeLocalTime(2026, 12, day, hour, minute, 0, 0);
+    }
     size_t ItemCount() { return Manager.Lists().empty() ? 0 : Manager.Lists()[0]->FItems.size(); }
 
     qvtest::TTempDir Folder;
@@ -37,11 +39,13 @@ class EPGInfoManagerTest : public ::testing::Test {
 
 TEST_F(EPGInfoManagerTest, TheProgrammeOnAirAndTheNextOneAtHalfPastAndOnTheHour) {
     Library.AddService(ONID, TSID, SID,
-                       {Event(17, 20, 0, 60, u"News"), Event(17, 21, 0, 60, u"Drama"), Event(17, 22, 0, 54, u"Sports")});
+                       {Event(17, 20, 0, 60, u"News"), Event(17, 21, 0, 60, u"Drama"),
+                        Event(17, 22, 0, 54, u"Sports")});
     Clock.Set(17, 20, 0);
     Manager.Refresh();
     EXPECT_EQ(Text(At(17, 20, 30)), "20:00 News<br>21:00 Drama");
-    // At 21:00 the first programme has ended (its end is not after the time) and is dropped for good.
+    // At 21:00 the first programme has ended (its end is not after the time) and is dropped for
+    // good.
     EXPECT_EQ(Text(At(17, 21, 0)), "21:00 Drama<br>22:00 Sports");
     EXPECT_EQ(ItemCount(), 2u);
     EXPECT_EQ(Text(At(17, 20, 30)), "<br>21:00 Drama");
@@ -54,7 +58,8 @@ TEST_F(EPGInfoManagerTest, NothingOnAirGivesTheNextProgrammeAfterABreak) {
     Library.AddService(ONID, TSID, SID, {Event(17, 23, 5, 30, u"Late")});
     Manager.Refresh();
     EXPECT_EQ(Text(At(17, 20, 30)), "<br>23:05 Late");
-    EXPECT_EQ(Manager.GetProgrammeText(SID + 1, ONID, TSID, At(17, 20, 30), false), "") << "a key without a list";
+    EXPECT_EQ(Manager.GetProgrammeText(SID + 1, ONID, TSID, At(17, 20, 30), false), "")
+        << "a key without a list";
 }
 
 TEST_F(EPGInfoManagerTest, FreeCaProgrammesAreHiddenOnlyWhenAsked) {
@@ -70,7 +75,9 @@ TEST_F(EPGInfoManagerTest, FreeCaProgrammesAreHiddenOnlyWhenAsked) {
     };
     for (const Case& c : cases) {
         qvtest::TFakeEpgLibrary library;
-        library.AddService(ONID, TSID, SID, {Event(17, 20, 0, 60, u"A", c.currentFreeCA), Event(17, 21, 0, 60, u"B", c.nextFreeCA)});
+        library.AddService(ONID, TSID, SID,
+                           {Event(17, 20, 0, 60, u"A", c.currentFreeCA),
+                            Event(17, 21, 0, 60, u"B", c.nextFreeCA)});
         TEPGInfoManager manager(Folder.Path(), library, Lister, Clock);
         manager.Refresh();
         EXPECT_EQ(manager.GetProgrammeText(SID, ONID, TSID, At(17, 20, 30), c.hide), c.expected)
@@ -87,30 +94,35 @@ TEST_F(EPGInfoManagerTest, OnlyEventsThatHaveNotEndedAndBeginWithinTwoDaysAreKep
     auto noStart = Event(17, 21, 0, 30, u"NoStart");
     noStart.StartValid = false;
     Library.AddService(ONID, TSID, SID,
-                       {Event(17, 19, 0, 89, u"EndedBefore"), Event(17, 19, 30, 60, u"EndsAtReference"),
-                        shortInfoLess, noDuration, noStart, Event(19, 20, 30, 10, u"TwoDays"),
+                       {Event(17, 19, 0, 89, u"EndedBefore"),
+                        Event(17, 19, 30, 60, u"EndsAtReference"), shortInfoLess, noDuration,
+                        noStart, Event(19, 20, 30, 10, u"TwoDays"),
                         Event(19, 20, 31, 10, u"TwoDaysAndAMinute")});
     Manager.Refresh();
     ASSERT_EQ(Manager.Lists().size(), 1u);
     std::vector<std::string> kept;
-    for (const TEPGInfo& i : Manager.Lists()[0]->FItems) kept.push_back(i.FText);
+    for (const TEPGInfo& i : Manager.Lists()[0]->FItems)
+        kept.push_back(i.FText);
     EXPECT_EQ(kept, (std::vector<std::string>{"19:30 EndsAtReference", "20:30 TwoDays"}));
     EXPECT_EQ(Manager.Lists()[0]->FKey, (uint64_t(SID) << 32) + (uint64_t(ONID) << 16) + TSID);
 }
 
 TEST_F(EPGInfoManagerTest, ProgrammesAreOrderedByStartAndOfEqualStartsTheLaterStandsFirst) {
     Library.AddService(ONID, TSID, SID,
-                       {Event(17, 22, 0, 30, u"C"), Event(17, 21, 0, 30, u"B1"), Event(17, 21, 0, 30, u"B2"),
-                        Event(17, 20, 45, 30, u"A")});
+                       {Event(17, 22, 0, 30, u"C"), Event(17, 21, 0, 30, u"B1"),
+                        Event(17, 21, 0, 30, u"B2"), Event(17, 20, 45, 30, u"A")});
     Manager.Refresh();
     std::vector<std::string> order;
-    for (const TEPGInfo& i : Manager.Lists()[0]->FItems) order.push_back(i.FText);
+    for (const TEPGInfo& i : Manager.Lists()[0]->FItems)
+        order.push_back(i.FText);
     EXPECT_EQ(order, (std::vector<std::string>{"20:45 A", "21:00 B2", "21:00 B1", "22:00 C"}));
 }
 
 TEST_F(EPGInfoManagerTest, TitlesStayUtf8AndTimesAreZeroPadded) {
     // "é" and the emoji have no Shift-JIS form; they must come through untouched.
-    Library.AddService(ONID, TSID, SID, {Event(18, 5, 7, 30, u"ニュース Café \U0001F600"), Event(18, 6, 0, 30, u"")});
+    Library.AddService(
+        ONID, TSID, SID,
+        {Event(18, 5, 7, 30, u"ニュース Café \U0001F600"), Event(18, 6, 0, 30, u"")});
     Clock.Set(18, 5, 0);
     Manager.Refresh();
     EXPECT_EQ(Text(At(18, 5, 10)), "05:07 ニュース Café \xF0\x9F\x98\x80<br>06:00 ");

@@ -10,7 +10,9 @@ using namespace qv;
 
 namespace {
 
-std::string FakeDll(const char* name) { return ProgramDir() + "/" + name; }
+std::string FakeDll(const char* name) {
+    return ProgramDir() + "/" + name;
+}
 
 class EpgDllTest : public ::testing::Test {
   protected:
@@ -28,7 +30,8 @@ TEST_F(EpgDllTest, TheLibraryIsFedAndAnsweredThroughItsEntryPoints) {
     qvtest::TFakeClock clock; // 20:30
     TEPGInfoManager manager(folder.Path(), *EpgDll(), lister, clock);
     manager.Refresh();
-    EXPECT_EQ(manager.GetProgrammeText(101, 4, 16625, clock.Now(), false), "20:00 News<br>21:00 ドラマ");
+    EXPECT_EQ(manager.GetProgrammeText(101, 4, 16625, clock.Now(), false),
+              "20:00 News<br>21:00 ドラマ");
 }
 
 TEST_F(EpgDllTest, AMissingFileOrAMissingEntryPointCountsAsNoLibrary) {

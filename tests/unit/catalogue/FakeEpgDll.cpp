@@ -37,7 +37,9 @@ QV_EXPORT uint32_t QV_EPG_API InitializeEP(int32_t, uint32_t* id) {
     return 1;
 }
 
-QV_EXPORT uint32_t QV_EPG_API UnInitializeEP(uint32_t) { return 1; }
+QV_EXPORT uint32_t QV_EPG_API UnInitializeEP(uint32_t) {
+    return 1;
+}
 
 QV_EXPORT uint32_t QV_EPG_API AddTSPacketEP(uint32_t, const uint8_t* data, uint32_t size) {
     if (size != 188 || data[0] != 0x47) return 0;
@@ -45,7 +47,8 @@ QV_EXPORT uint32_t QV_EPG_API AddTSPacketEP(uint32_t, const uint8_t* data, uint3
     return 1;
 }
 
-QV_EXPORT uint32_t QV_EPG_API GetServiceListEpgDBEP(uint32_t id, uint32_t* count, const qv::TEpgServiceRecord** list) {
+QV_EXPORT uint32_t QV_EPG_API GetServiceListEpgDBEP(uint32_t id, uint32_t* count,
+                                                    const qv::TEpgServiceRecord** list) {
     *count = id == 42 ? 1 : 0;
     *list = g_services;
     return 1;
@@ -53,8 +56,8 @@ QV_EXPORT uint32_t QV_EPG_API GetServiceListEpgDBEP(uint32_t id, uint32_t* count
 
 #ifndef QV_FAKE_EPG_PARTIAL
 // The answer depends on the packets fed, so a test sees that they arrived.
-QV_EXPORT uint32_t QV_EPG_API GetEpgInfoListEP(uint32_t, uint32_t onid, uint32_t tsid, uint32_t sid, uint32_t* count,
-                                               const qv::TEpgEventRecord** list) {
+QV_EXPORT uint32_t QV_EPG_API GetEpgInfoListEP(uint32_t, uint32_t onid, uint32_t tsid, uint32_t sid,
+                                               uint32_t* count, const qv::TEpgEventRecord** list) {
     if (onid != 4 || tsid != 16625 || sid != 101) return 0;
     g_events[0] = MakeEvent(20, &g_news);
     g_events[1] = MakeEvent(21, &g_drama);

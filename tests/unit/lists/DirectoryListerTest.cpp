@@ -16,16 +16,19 @@ namespace {
 std::vector<TDirEntry> ListNamed(const std::string& folder, const std::string& mask) {
     std::vector<TDirEntry> entries;
     EXPECT_TRUE(TSystemDirectoryLister().List(folder, mask, entries)) << folder;
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const TDirEntry& e) { return e.Name == "." || e.Name == ".."; }),
-                  entries.end());
-    std::sort(entries.begin(), entries.end(), [](const TDirEntry& a, const TDirEntry& b) { return a.Name < b.Name; });
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(),
+                       [](const TDirEntry& e) { return e.Name == "." || e.Name == ".."; }),
+        entries.end());
+    std::sort(entries.begin(), entries.end(),
+              [](const TDirEntry& a, const TDirEntry& b) { return a.Name < b.Name; });
     return entries;
 }
 
 std::vector<std::string> Names(const std::vector<TDirEntry>& entries) {
     std::vector<std::string> out;
-    for (const TDirEntry& e : entries) out.push_back(e.Name);
+    for (const TDirEntry& e : entries)
+        out.push_back(e.Name);
     return out;
 }
 
@@ -36,15 +39,19 @@ TEST(DirectoryLister, ListsFilesAndFoldersWithTheirKind) {
     const auto entries = ListNamed(dir.Path(), "*");
     ASSERT_EQ(Names(entries), (std::vector<std::string>{"folder", "録画.ts"}));
     EXPECT_TRUE(entries[0].Attributes & FILE_ATTR_DIRECTORY);
-    EXPECT_FALSE(entries[1].Attributes & (FILE_ATTR_DIRECTORY | FILE_ATTR_DEVICE | FILE_ATTR_SYSTEM));
+    EXPECT_FALSE(entries[1].Attributes &
+                 (FILE_ATTR_DIRECTORY | FILE_ATTR_DEVICE | FILE_ATTR_SYSTEM));
 }
 
 TEST(DirectoryLister, MasksIgnoreLetterCaseAndStarDotStarMatchesEveryName) {
     qvtest::TTempDir dir;
-    for (const char* name : {"a.dat", "B.DAT", "c.txt", "noext"}) dir.Write(name, "x");
+    for (const char* name : {"a.dat", "B.DAT", "c.txt", "noext"})
+        dir.Write(name, "x");
     EXPECT_EQ(Names(ListNamed(dir.Path(), "*.dat")), (std::vector<std::string>{"B.DAT", "a.dat"}));
-    EXPECT_EQ(Names(ListNamed(dir.Path(), "*.*")), (std::vector<std::string>{"B.DAT", "a.dat", "c.txt", "noext"}));
-    EXPECT_EQ(Names(ListNamed(dir.Path() + "\\", "*")).size(), 4u) << "a trailing separator on the folder";
+    EXPECT_EQ(Names(ListNamed(dir.Path(), "*.*")),
+              (std::vector<std::string>{"B.DAT", "a.dat", "c.txt", "noext"}));
+    EXPECT_EQ(Names(ListNamed(dir.Path() + "\\", "*")).size(), 4u)
+        << "a trailing separator on the folder";
 }
 
 TEST(DirectoryLister, AMissingFolderCannotBeListedAnEmptyOneCan) {

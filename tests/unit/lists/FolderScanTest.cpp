@@ -7,7 +7,9 @@ using namespace qv;
 
 namespace {
 
-int Ordinal(std::string_view a, std::string_view b) { return a.compare(b); }
+int Ordinal(std::string_view a, std::string_view b) {
+    return a.compare(b);
+}
 
 TEST(FolderScan, FoldersInListingOrderThenTsFilesSortedWhateverTheirAttributes) {
     qvtest::TScriptedLister lister;
@@ -29,11 +31,13 @@ TEST(FolderScan, FoldersInListingOrderThenTsFilesSortedWhateverTheirAttributes) 
         {".ts", FILE_ATTR_ARCHIVE},
     };
     EXPECT_EQ(ScanFolder(lister, "D:\\TS", Ordinal),
-              (TStringList{"/..", "/zeta", "/alpha", "/folder.ts", ".ts", "B.TS", "a.Ts", "c.ts", "hidden.ts"}));
+              (TStringList{"/..", "/zeta", "/alpha", "/folder.ts", ".ts", "B.TS", "a.Ts", "c.ts",
+                           "hidden.ts"}));
     // The order of the files is the comparator's, not the listing's.
     auto reverse = [](std::string_view a, std::string_view b) { return b.compare(a); };
     EXPECT_EQ(ScanFolder(lister, "D:\\TS", reverse),
-              (TStringList{"/..", "/zeta", "/alpha", "/folder.ts", "hidden.ts", "c.ts", "a.Ts", "B.TS", ".ts"}));
+              (TStringList{"/..", "/zeta", "/alpha", "/folder.ts", "hidden.ts", "c.ts", "a.Ts",
+                           "B.TS", ".ts"}));
 }
 
 TEST(FolderScan, AFolderThatCannotBeListedLeavesTheWayUp) {
@@ -47,7 +51,8 @@ TEST(FolderScan, TheUserLocaleOrderIgnoresLetterCase) {
     qvtest::TScriptedLister lister;
     lister.Entries = {{"c.ts", 0}, {"B.ts", 0}, {"a.ts", 0}, {"録画.ts", 0}};
     const TStringList files = ScanFolder(lister, "D:\\TS", CompareTextUserLocale);
-    EXPECT_EQ(TStringList(files.begin(), files.begin() + 4), (TStringList{"/..", "a.ts", "B.ts", "c.ts"}));
+    EXPECT_EQ(TStringList(files.begin(), files.begin() + 4),
+              (TStringList{"/..", "a.ts", "B.ts", "c.ts"}));
     EXPECT_EQ(CompareTextUserLocale("X.TS", "x.ts"), 0);
     EXPECT_LT(CompareTextUserLocale("a.ts", "B.ts"), 0);
     EXPECT_GT(CompareTextUserLocale("b.ts", "A.ts"), 0);

@@ -15,7 +15,9 @@ namespace {
 
 class ListStateChannelTest : public ::testing::Test {
   protected:
-    void Load(const std::vector<std::string>& lines) { Catalogue.LoadDrivers(qvtest::WriteDriver(Dir, "D", lines)); }
+    void Load(const std::vector<std::string>& lines) {
+        Catalogue.LoadDrivers(qvtest::WriteDriver(Dir, "D", lines));
+    }
     void UseEpg() { State.SetEpgManager(&Epg); }
 
     qvtest::TTempDir Dir;
@@ -29,8 +31,8 @@ class ListStateChannelTest : public ::testing::Test {
 };
 
 const std::vector<std::string> ThreeChannels = {
-    ";#SPACE(0,UHF)", "A,0,13,0,0,1,10,100,1", "B,0,14,0,0,2,10,100,1", "C,0,15,0,0,3,10,100,3",
-    ";#SPACE(1,BS)",  "S,1,0,0,0,9,4,200,1",
+    ";#SPACE(0,UHF)",        "A,0,13,0,0,1,10,100,1", "B,0,14,0,0,2,10,100,1",
+    "C,0,15,0,0,3,10,100,3", ";#SPACE(1,BS)",         "S,1,0,0,0,9,4,200,1",
 };
 
 TEST_F(ListStateChannelTest, WithoutEpgEveryChannelIsARowSeparatedByFormFeeds) {
@@ -41,7 +43,8 @@ TEST_F(ListStateChannelTest, WithoutEpgEveryChannelIsARowSeparatedByFormFeeds) {
 
 TEST_F(ListStateChannelTest, WithEpgOnlyChannelsWithProgrammesGetARowAndTheMapSkipsTheRest) {
     Load(ThreeChannels);
-    Library.AddService(10, 100, 2, {Event(17, 20, 0, 60, u"ニュース"), Event(17, 21, 0, 54, u"Drama")});
+    Library.AddService(10, 100, 2,
+                       {Event(17, 20, 0, 60, u"ニュース"), Event(17, 21, 0, 54, u"Drama")});
     UseEpg();
     EXPECT_EQ(State.GetChannelListText(SPACE_TERRESTRIAL), "B<br>20:00 ニュース<br>21:00 Drama");
     EXPECT_EQ(State.ChannelMap(), std::vector<int32_t>{1});
@@ -51,16 +54,20 @@ TEST_F(ListStateChannelTest, WithEpgOnlyChannelsWithProgrammesGetARowAndTheMapSk
 
 TEST_F(ListStateChannelTest, StateThreeChannelsHideFreeCaProgrammes) {
     Load(ThreeChannels);
-    Library.AddService(10, 100, 2, {Event(17, 20, 0, 60, u"Free", 1), Event(17, 21, 0, 60, u"Next")});
-    Library.AddService(10, 100, 3, {Event(17, 20, 0, 60, u"Free", 1), Event(17, 21, 0, 60, u"Next")});
+    Library.AddService(10, 100, 2,
+                       {Event(17, 20, 0, 60, u"Free", 1), Event(17, 21, 0, 60, u"Next")});
+    Library.AddService(10, 100, 3,
+                       {Event(17, 20, 0, 60, u"Free", 1), Event(17, 21, 0, 60, u"Next")});
     UseEpg();
-    EXPECT_EQ(State.GetChannelListText(SPACE_TERRESTRIAL), "B<br>20:00 Free<br>21:00 Next\fC<br><br>21:00 Next");
+    EXPECT_EQ(State.GetChannelListText(SPACE_TERRESTRIAL),
+              "B<br>20:00 Free<br>21:00 Next\fC<br><br>21:00 Next");
     EXPECT_EQ(State.ChannelMap(), (std::vector<int32_t>{1, 2}));
 }
 
 TEST_F(ListStateChannelTest, TheClockOfTheRequestChoosesTheProgrammes) {
     Load(ThreeChannels);
-    Library.AddService(10, 100, 1, {Event(17, 20, 0, 60, u"First"), Event(17, 21, 0, 60, u"Second")});
+    Library.AddService(10, 100, 1,
+                       {Event(17, 20, 0, 60, u"First"), Event(17, 21, 0, 60, u"Second")});
     UseEpg();
     Clock.Set(17, 21, 0);
     EXPECT_EQ(State.GetChannelListText(SPACE_TERRESTRIAL), "A<br>21:00 Second");
@@ -91,7 +98,9 @@ TEST_F(ListStateChannelTest, ARowOutsideTheLastListIsAnErrorThatSaysSo) {
             State.ChannelPositionOfRow(row);
             ADD_FAILURE() << row;
         } catch (const EQuorvaneError& e) {
-            EXPECT_NE(std::string(e.what()).find(std::to_string(row) + " is outside"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(std::to_string(row) + " is outside"),
+                      std::string::npos)
+                << e.what();
         }
     }
 }

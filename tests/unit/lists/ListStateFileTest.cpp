@@ -32,7 +32,8 @@ TStringList Rows(const std::string& body) {
 class ListStateFileTest : public ::testing::Test {
   protected:
     ListStateFileTest() {
-        for (const char* name : {"X.TS", "a.ts", "b.Ts", "x.ts.bak", "y.m2ts", "notes"}) Root.Write(std::string("TS/") + name, "ts");
+        for (const char* name : {"X.TS", "a.ts", "b.Ts", "x.ts.bak", "y.m2ts", "notes"})
+            Root.Write(std::string("TS/") + name, "ts");
         Root.Write("TS/sub2/deep.ts", "ts");
         Root.Write("TS/sub1/inner.ts", "ts");
         Root.Write("outside.ts", "must never be listed");
@@ -45,7 +46,8 @@ class ListStateFileTest : public ::testing::Test {
         TSystemDirectoryLister().List(Root.Path("TS"), "*", entries);
         TStringList out;
         for (const TDirEntry& e : entries)
-            if ((e.Attributes & FILE_ATTR_DIRECTORY) && e.Name != "." && e.Name != "..") out.push_back("/" + e.Name);
+            if ((e.Attributes & FILE_ATTR_DIRECTORY) && e.Name != "." && e.Name != "..")
+                out.push_back("/" + e.Name);
         return out;
     }
     int32_t IndexOf(const std::string& entry) {
@@ -71,8 +73,10 @@ TEST_F(ListStateFileTest, TheTopLevelServesDriveAndNetworkFolders) {
 
 TEST_F(ListStateFileTest, EnteringAFolderListsUpSubFoldersAndSortedTsFiles) {
     TStringList expected = {"/.."};
-    for (const std::string& s : SubFolders()) expected.push_back(s);
-    for (const char* f : {"a.ts", "b.Ts", "X.TS"}) expected.push_back(f);
+    for (const std::string& s : SubFolders())
+        expected.push_back(s);
+    for (const char* f : {"a.ts", "b.Ts", "X.TS"})
+        expected.push_back(f);
     EXPECT_EQ(Rows(State.GetFileListText(0)), expected);
     EXPECT_EQ(State.BrowseDir(), "D:\\TS");
     EXPECT_EQ(State.FilePathOfRow(IndexOf("X.TS")), "D:\\TS\\X.TS");
@@ -97,7 +101,8 @@ TEST_F(ListStateFileTest, ClimbingOutOfAFolderStoredWithATrailingBackslashEndsAt
     EXPECT_EQ(State.BrowseDir(), "D:\\TS");
     EXPECT_EQ(Go("/.."), TStringList{"D:\\TS\\"}) << "not D:\\, the drive above the allowed folder";
     EXPECT_EQ(State.BrowseDir(), "");
-    for (const std::string& asked : Lister.Asked) EXPECT_TRUE(asked.substr(0, 5) == "D:\\TS") << asked;
+    for (const std::string& asked : Lister.Asked)
+        EXPECT_TRUE(asked.substr(0, 5) == "D:\\TS") << asked;
 }
 
 TEST_F(ListStateFileTest, AFolderNoLongerAllowedIsLeftForTheTopLevel) {
@@ -110,7 +115,8 @@ TEST_F(ListStateFileTest, AFolderNoLongerAllowedIsLeftForTheTopLevel) {
 
 TEST_F(ListStateFileTest, AFileEntryOrACommandOutsideTheListServesTheSameListing) {
     const std::string inside = State.GetFileListText(0);
-    for (int32_t command : {IndexOf("a.ts"), 99, -3, static_cast<int32_t>(State.FileList().size())}) {
+    for (int32_t command :
+         {IndexOf("a.ts"), 99, -3, static_cast<int32_t>(State.FileList().size())}) {
         EXPECT_EQ(State.GetFileListText(command), inside) << command;
         EXPECT_EQ(State.BrowseDir(), "D:\\TS") << command;
     }
@@ -149,7 +155,9 @@ TEST_F(ListStateFileTest, AnIndexOutsideTheListingIsAnErrorThatSaysSo) {
             State.FilePathOfRow(index);
             ADD_FAILURE() << index;
         } catch (const EQuorvaneError& e) {
-            EXPECT_NE(std::string(e.what()).find(std::to_string(index) + " is outside"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(std::to_string(index) + " is outside"),
+                      std::string::npos)
+                << e.what();
         }
     }
 }
