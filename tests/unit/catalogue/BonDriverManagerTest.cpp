@@ -191,8 +191,8 @@ TEST_F(BonDriverManagerTest, MissingFilesAreReportedAndLeftOut) {
 }
 
 TEST_F(BonDriverManagerTest, TheChannelFileIsTheDllPathWithItsExtensionReplaced) {
-    qvtest::WriteDriver(Dir, "dot.folder/NoExt", {";#SPACE(0,UHF)"});
-    const std::string noExt = Dir.Write("dot.folder/NoExt", "MZ");
+    qvtest::WriteDriver(Dir, "チューナー dot.folder/NoExt", {";#SPACE(0,UHF)"});
+    const std::string noExt = Dir.Write("チューナー dot.folder/NoExt", "MZ");
     const std::string quoted = WriteDriver(Dir, "with, comma", {";#SPACE(0,BS)"});
     Manager.LoadDrivers("\"" + noExt + "\",\"" + quoted + "\"");
     ASSERT_EQ(Manager.DriverCount(-1), 2) << (Messages.Errors.empty() ? "" : Messages.Errors[0]);

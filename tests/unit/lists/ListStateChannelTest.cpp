@@ -73,6 +73,23 @@ TEST_F(ListStateChannelTest, TheClockOfTheRequestChoosesTheProgrammes) {
     EXPECT_EQ(State.GetChannelListText(SPACE_TERRESTRIAL), "A<br>21:00 Second");
 }
 
+TEST_F(ListStateChannelTest, AFailedGuideRebuildFailsTheRequestAndLeavesTheMap) {
+    Load(ThreeChannels);
+    State.GetChannelListText(SPACE_TERRESTRIAL);
+    auto bad = Event(17, 21, 0, 30, u"Bad");
+    bad.Day = 32;
+    Library.AddService(10, 100, 1, {bad});
+    UseEpg();
+    EXPECT_THROW(State.GetChannelListText(SPACE_BS), EConvertError);
+    EXPECT_EQ(State.ChannelMap(), (std::vector<int32_t>{0, 1, 2}))
+        << "the rows the phone holds still select";
+    Library.Events.clear();
+    Library.AddService(10, 100, 9, {Event(17, 21, 0, 30, u"Good")});
+    Library.AddService(4, 200, 9, {Event(17, 21, 0, 30, u"Sat")});
+    EXPECT_EQ(State.GetChannelListText(SPACE_BS), "S<br><br>21:00 Sat")
+        << "the next request builds the guide";
+}
+
 TEST_F(ListStateChannelTest, AnEmptyFirstNameStillTakesRowZero) {
     Load({";#SPACE(0,UHF)", ",0,13,0,0,1,1,1,1", "B,0,14,0,0,1,1,1,1"});
     EXPECT_EQ(State.GetChannelListText(0), "\fB");
