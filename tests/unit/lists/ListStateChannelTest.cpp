@@ -6,6 +6,7 @@
 #include "catalogue/EPGInfoManager.h"
 #include "catalogue/FakeEpgLibrary.h"
 #include "host/ListState.h"
+#include "lists/OutsideError.h"
 #include "lists/TestListers.h"
 
 using namespace qv;
@@ -111,14 +112,7 @@ TEST_F(ListStateChannelTest, ARowOutsideTheLastListIsAnErrorThatSaysSo) {
     State.GetChannelListText(SPACE_BS);
     EXPECT_EQ(State.ChannelPositionOfRow(0), 0);
     for (int32_t row : {1, -1, 1000}) {
-        try {
-            State.ChannelPositionOfRow(row);
-            ADD_FAILURE() << row;
-        } catch (const EQuorvaneError& e) {
-            EXPECT_NE(std::string(e.what()).find(std::to_string(row) + " is outside"),
-                      std::string::npos)
-                << e.what();
-        }
+        qvtest::ExpectOutsideError([&](int32_t i) { return State.ChannelPositionOfRow(i); }, row);
     }
 }
 

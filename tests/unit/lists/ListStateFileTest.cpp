@@ -7,6 +7,7 @@
 #include "catalogue/BonDriverManager.h"
 #include "catalogue/ChannelFiles.h"
 #include "host/ListState.h"
+#include "lists/OutsideError.h"
 #include "lists/TestListers.h"
 
 using namespace qv;
@@ -151,14 +152,7 @@ TEST_F(ListStateFileTest, AnIndexOutsideTheListingIsAnErrorThatSaysSo) {
     State.GetFileListText(-1);
     EXPECT_EQ(State.FilePathOfRow(1), NetworkFolder) << "the top level joins an empty folder";
     for (int32_t index : {2, -1}) {
-        try {
-            State.FilePathOfRow(index);
-            ADD_FAILURE() << index;
-        } catch (const EQuorvaneError& e) {
-            EXPECT_NE(std::string(e.what()).find(std::to_string(index) + " is outside"),
-                      std::string::npos)
-                << e.what();
-        }
+        qvtest::ExpectOutsideError([&](int32_t i) { return State.FilePathOfRow(i); }, index);
     }
 }
 
