@@ -470,7 +470,7 @@ LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         FMessages.ShowError(e.what());
         return 0;
     }
-    return TWindow::HandleMessage(msg, wParam, lParam);
+    return TForm::HandleMessage(msg, wParam, lParam);
 }
 
 } // namespace qv

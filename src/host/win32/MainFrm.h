@@ -11,11 +11,11 @@
 #include "host/Host.h"
 #include "host/win32/MessageBoxes.h"
 #include "host/win32/TrayIcon.h"
-#include "host/win32/Window.h"
+#include "host/win32/Form.h"
 
 namespace qv {
 
-class TMainForm : public TWindow, public IMainThread {
+class TMainForm : public TForm, public IMainThread {
   public:
     TMainForm();
     ~TMainForm() override;

@@ -1,4 +1,4 @@
-// The one window base class of the program: it keeps `this` with the window
+// TForm: the one window base class of the program: it keeps `this` with the window
 // handle and routes every message to a virtual handler.
 #pragma once
 
@@ -6,12 +6,12 @@
 
 namespace qv {
 
-class TWindow {
+class TForm {
   public:
-    TWindow() = default;
-    virtual ~TWindow();
-    TWindow(const TWindow&) = delete;
-    TWindow& operator=(const TWindow&) = delete;
+    TForm() = default;
+    virtual ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
 
     HWND Handle() const { return FHandle; }
 

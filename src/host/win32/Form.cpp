@@ -1,15 +1,15 @@
-#include "host/win32/Window.h"
+#include "host/win32/Form.h"
 
 namespace qv {
 
-TWindow::~TWindow() {
+TForm::~TForm() {
     if (FHandle) {
         SetWindowLongPtrW(FHandle, GWLP_USERDATA, 0);
         DestroyWindow(FHandle);
     }
 }
 
-void TWindow::RegisterWindowClass(const wchar_t* className, HICON icon) {
+void TForm::RegisterWindowClass(const wchar_t* className, HICON icon) {
     WNDCLASSEXW wc = {};
     if (GetClassInfoExW(GetModuleHandleW(nullptr), className, &wc)) return;
     wc.cbSize = sizeof wc;
@@ -23,23 +23,23 @@ void TWindow::RegisterWindowClass(const wchar_t* className, HICON icon) {
     RegisterClassExW(&wc);
 }
 
-bool TWindow::CreateHandle(const wchar_t* className, const wchar_t* caption, DWORD style, DWORD exStyle, int x,
+bool TForm::CreateHandle(const wchar_t* className, const wchar_t* caption, DWORD style, DWORD exStyle, int x,
                            int y, int width, int height, HWND parent) {
     return CreateWindowExW(exStyle, className, caption, style, x, y, width, height, parent, nullptr,
                            GetModuleHandleW(nullptr), this) != nullptr;
 }
 
-LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT TForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(FHandle, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK TWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK TForm::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
-        auto* self = static_cast<TWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* self = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->FHandle = hwnd;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    auto* self = reinterpret_cast<TWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
     LRESULT result = self->HandleMessage(msg, wParam, lParam);
     if (msg == WM_NCDESTROY) {
