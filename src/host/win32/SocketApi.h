@@ -1,0 +1,43 @@
+// The Winsock side of the socket layer (see Socket.cpp).
+#pragma once
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+namespace qv::sockapi {
+
+using TNative = SOCKET;
+using TLength = int;
+constexpr TNative InvalidNative = INVALID_SOCKET;
+constexpr int ShutSend = SD_SEND;
+constexpr int ShutBoth = SD_BOTH;
+constexpr int SendFlags = 0;
+
+// Winsock is started once for the whole process and left running.
+inline void EnsureStarted() {
+    static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    (void)started;
+}
+inline int CloseNative(TNative s) { return ::closesocket(s); }
+inline bool Interrupted() { return WSAGetLastError() == WSAEINTR; }
+
+// Without this Windows lets another program bind the same port over ours
+// (address sharing is the default there); the second server must fail.
+inline void PrepareBind(TNative s, bool /*tcp*/) {
+    BOOL on = TRUE;
+    ::setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on);
+}
+
+inline int PollReadable(TNative s, int timeoutMs) {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(s, &set);
+    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    int r = ::select(0, &set, nullptr, nullptr, timeoutMs < 0 ? nullptr : &tv);
+    return r == SOCKET_ERROR ? -1 : r > 0 ? 1 : 0;
+}
+
+} // namespace qv::sockapi
