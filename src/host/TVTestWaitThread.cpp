@@ -13,7 +13,8 @@ TTVTestWaitThread::~TTVTestWaitThread() {
 }
 
 void TTVTestWaitThread::Execute() {
-    FRecord.SetProcessId(FProcessId);
+    // The search recorded the process when it adopted the window; setting it
+    // again here could bring back a viewer forgotten in the meantime.
     // Cancelled at exit: the host goes away, the record with it.
     if (FProcess->Wait()) FRecord.ClearProcess(FProcessId);
     FFinished = true;
