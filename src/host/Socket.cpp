@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "SocketApi.h"
+#include "base/TextConv.h"
 
 namespace qv {
 
@@ -56,6 +57,27 @@ bool ParseIPv4(const std::string& text, uint32_t& address) {
 std::string FormatIPv4(uint32_t a) {
     return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) + "." +
            std::to_string((a >> 8) & 255) + "." + std::to_string(a & 255);
+}
+
+std::string LocalHostName() {
+    EnsureStarted();
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return std::string();
+    return AnsiToUtf8(name);
+}
+
+std::string ResolveFirstIPv4(const std::string& name) {
+    EnsureStarted();
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* list = nullptr;
+    if (::getaddrinfo(Utf8ToAnsi(name).c_str(), nullptr, &hints, &list) != 0 || !list) return std::string();
+    std::string text;
+    for (addrinfo* a = list; a && text.empty(); a = a->ai_next)
+        if (a->ai_family == AF_INET)
+            text = FormatIPv4(ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr));
+    ::freeaddrinfo(list);
+    return text;
 }
 
 TSocket& TSocket::operator=(TSocket&& other) noexcept {

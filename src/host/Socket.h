@@ -21,6 +21,12 @@ constexpr uint32_t LoopbackAddress = 0x7F000001u;
 bool ParseIPv4(const std::string& text, uint32_t& address);
 std::string FormatIPv4(uint32_t address);
 
+// The PC's host name as the socket layer reports it (UTF-8); empty on failure.
+std::string LocalHostName();
+// The first IPv4 address the name resolves to, in dotted decimal; empty
+// when the look-up fails.
+std::string ResolveFirstIPv4(const std::string& name);
+
 // One socket, closed with the object. Move-only.
 class TSocket {
   public:
