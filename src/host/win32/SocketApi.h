@@ -24,12 +24,10 @@ inline void EnsureStarted() {
 inline int CloseNative(TNative s) { return ::closesocket(s); }
 inline bool Interrupted() { return WSAGetLastError() == WSAEINTR; }
 
-// Without this Windows lets another program bind the same port over ours
-// (address sharing is the default there); the second server must fail.
-inline void PrepareBind(TNative s, bool /*tcp*/) {
-    BOOL on = TRUE;
-    ::setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on);
-}
+// Windows' default already refuses a second bind of a port in use. The
+// stricter SO_EXCLUSIVEADDRUSE is not set: it keeps a port unusable while
+// closed connections are in TIME_WAIT, so "Stop" then "Start" would fail.
+inline void PrepareBind(TNative, bool /*tcp*/) {}
 
 inline int PollReadable(TNative s, int timeoutMs) {
     fd_set set;
