@@ -1,0 +1,42 @@
+// The phone's commands: one HTTP path each, answered with a short text, a
+// list, a number or the layout stream.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "host/HostActions.h"
+#include "host/HttpRequest.h"
+#include "host/ListReplies.h"
+#include "host/ViewerBridge.h"
+
+namespace qv {
+
+class TCommandHandler {
+  public:
+    // The served layout stream; throws when remocon.dat cannot be read.
+    using TLayoutSource = std::function<std::string()>;
+
+    TCommandHandler(TViewerBridge& viewer, IListReplies& lists, IHostActions& actions);
+
+    // Until the layout is connected "/GetRemoconData" fails with status 500.
+    void SetLayoutSource(TLayoutSource source) { FLayoutSource = std::move(source); }
+
+    // The handler of the HTTP server, for every request.
+    void HTTPServerCommandGet(const THttpRequest& request, THttpResponse& response);
+
+  private:
+    std::string ButtonDown(int32_t button);
+    std::string SelectChannelRow(int32_t kind, int32_t row);
+    std::string SetVolume(int32_t volume);
+    std::string Seek(int32_t perMille);
+    std::string TvtPlayNumber(int32_t code);
+    void RemoconData(THttpResponse& response);
+
+    TViewerBridge& FViewer;
+    IListReplies& FLists;
+    IHostActions& FActions;
+    TLayoutSource FLayoutSource;
+};
+
+} // namespace qv

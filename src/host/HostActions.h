@@ -1,0 +1,31 @@
+// The phone's buttons that act on the PC rather than on the viewer (power
+// on, power off, timer). The main window carries them out: its own thread
+// handles the two posted messages, the launcher starts TVTest, and the
+// power actions come from the layout header.
+#pragma once
+
+#include <cstdint>
+
+#include "host/ViewerPlatform.h"
+
+namespace qv {
+
+// Application messages of the main window, posted by request threads.
+constexpr uint32_t WM_TIMER_BUTTON = 0x8100; // wParam: the viewer's window
+constexpr uint32_t WM_POWER_BUTTON = 0x8101;
+
+class IHostActions {
+  public:
+    virtual ~IHostActions() = default;
+    // While a viewer runs: hand the button to the main window.
+    virtual void PostPowerButton() = 0;
+    virtual void PostTimerButton(TWindow viewer) = 0;
+    // Without a viewer: "power on" wakes the monitor and starts TVTest ...
+    virtual void MonitorOn() = 0;
+    virtual void LaunchViewer() = 0;
+    // ... and "power off" and "timer" run the layout's actions at once.
+    virtual void RunPowerOffAction() = 0;
+    virtual void RunTimerAction() = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,37 @@
+// The PC-side buttons carried out through the main window: the two posted
+// messages and the monitor's wake-up. Starting TVTest and the power actions
+// belong to the launcher and the layout; until they are connected the hooks
+// are empty and those buttons do nothing.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+#include "host/HostActions.h"
+
+namespace qv {
+
+class TMainWindowActions : public IHostActions {
+  public:
+    explicit TMainWindowActions(HWND mainWindow) : FMainWindow(mainWindow) {}
+
+    std::function<void()> OnLaunchViewer;
+    std::function<void()> OnRunPowerOffAction;
+    std::function<void()> OnRunTimerAction;
+
+    void PostPowerButton() override;
+    void PostTimerButton(TWindow viewer) override;
+    void MonitorOn() override;
+    void LaunchViewer() override { Call(OnLaunchViewer); }
+    void RunPowerOffAction() override { Call(OnRunPowerOffAction); }
+    void RunTimerAction() override { Call(OnRunTimerAction); }
+
+  private:
+    static void Call(const std::function<void()>& f) {
+        if (f) f();
+    }
+    HWND FMainWindow;
+};
+
+} // namespace qv
