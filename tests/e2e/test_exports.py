@@ -1,5 +1,6 @@
 """Both builds of Halvexa.tvtp export TVTest's four entry points under their
 plain names (32-bit stdcall names would otherwise carry "@n"), and nothing else."""
+import os
 import re
 import subprocess
 
@@ -13,7 +14,7 @@ ENTRY_POINTS = ["TVTFinalize", "TVTGetPluginInfo", "TVTGetVersion", "TVTInitiali
 def pe_exports(path):
     """(file format, exported names) as objdump reads the PE file."""
     out = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", str(path)], capture_output=True, text=True,
-                         timeout=60, check=True).stdout
+                         timeout=60, check=True, env={**os.environ, "LC_ALL": "C"}).stdout  # untranslated
     fmt = re.search(r"file format (\S+)", out).group(1)
     table = out.split("[Ordinal/Name Pointer] Table", 1)[1].split("\n\n", 1)[0]
     return fmt, sorted(re.findall(r"\]\s+(\S+)", table))
