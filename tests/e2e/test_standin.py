@@ -4,7 +4,7 @@ import subprocess
 
 import pytest
 
-from winehelp import StandIn, WineError, windows_path
+from winehelp import StandIn, WineError, kill_group, windows_path
 
 TVTPLAY_GET_DURATION, TVTPLAY_SEEK, TVTPLAY_GET_POSITION = 0, 1, 3
 FULLSCREEN_TITLE = "TVTest stand-in full screen (not a TV viewer)"
@@ -90,3 +90,18 @@ def test_unknown_option_ends_it_with_an_error_in_the_journal(wine, standin_folde
     messages = standin.events("error")[0]["messages"]
     assert messages[0].startswith("--no-such-option: ") and messages[1].startswith("--duration=long: ")
     assert standin.events("ready") == []
+
+
+def test_started_by_another_program_it_journals_through_its_ini(wine, standin_folder):
+    """As when Quorvane launches TVTest: no options of ours on the command line."""
+    standin = StandIn(wine, standin_folder, ini={"driver": "BonDriver_T.dll"}).lay_out()
+    launched = wine.spawn(standin.exe, "/tvtpipe", "/f", log_path=standin_folder / "launched.log")
+    try:
+        standin.attach()
+        assert standin.events("start")[0]["tvtest_args"] == ["/tvtpipe", "/f"]
+        assert standin.send(4)["string"].endswith("\\BonDriver_T.dll")
+        standin.stop()
+        assert standin.events("exit")
+        assert launched.wait(timeout=15) == 0
+    finally:
+        kill_group(launched)
