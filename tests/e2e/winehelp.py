@@ -131,7 +131,7 @@ class WineSession:
     def run(self, exe, *args, timeout=30):
         """Runs a Windows console program to its end: (exit code, stdout text)."""
         proc = subprocess.Popen(["wine", str(exe), *map(str, args)], env=self.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
         try:
             out, _ = proc.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -151,7 +151,7 @@ class WineSession:
         code, out = self.run(SENDER, *args, timeout=timeout)
         lines = [line for line in out.splitlines() if line.strip().startswith("{")]
         if not lines:
-            raise WineError(f"halvexa-send {' '.join(map(str, args))} answered nothing (exit code {code})")
+            raise WineError(f"halvexa-send {' '.join(map(str, args))} answered nothing (exit code {code}): {out!r}")
         answer = json.loads(lines[-1])
         answer["exit_code"] = code
         return answer
@@ -258,9 +258,9 @@ class StandIn:
         """The journal's events, in order; only those named `name` when given."""
         if not self.journal.exists():
             return []
-        lines = self.journal.read_text(encoding="utf-8").splitlines()
-        # A line still being written has no end yet; it is read next time.
-        events = [json.loads(line) for line in lines if line.endswith("}")][since:]
+        # Only whole lines: one still being written is read next time.
+        lines = self.journal.read_bytes().decode("utf-8").split("\n")[:-1]
+        events = [json.loads(line) for line in lines][since:]
         return [e for e in events if name is None or e["event"] == name]
 
     def mark(self):
