@@ -223,7 +223,7 @@ class StandIn:
                    default=0)
 
     def stop(self, timeout=15):
-        """Asks the stand-in to quit; one started here is ended by force when it does not."""
+        """Asks the stand-in to quit and ends it by force when it does not."""
         try:
             if self.running():
                 since = self._ready_index()
@@ -233,7 +233,8 @@ class StandIn:
                 else:
                     self.wait_for("exit", since, timeout=timeout)
         except (WineError, subprocess.TimeoutExpired):
-            pass
+            if self.proc is None and self.pid is not None:  # started by another program
+                self.session.run("taskkill", "/F", "/PID", self.pid)
         finally:
             if self.proc is not None:
                 kill_group(self.proc)
