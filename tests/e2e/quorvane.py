@@ -1,0 +1,165 @@
+"""Quorvane as the phone meets it: a folder with Quorvane.exe and its settings
+file, started under Wine; HTTP requests and discovery probes on loopback; the
+settings window looked at and clicked through wintool. Every wait is bounded.
+
+    folder/Quorvane.exe
+    folder/Quorvane.ini      the settings file, CP932 with CRLF as the program keeps it
+    folder/quorvane.log      what Wine printed
+"""
+import json
+import shutil
+import socket
+import urllib.error
+import urllib.request
+from pathlib import Path
+
+from winehelp import WIN64_BIN, WineError, kill_group, wait_until, windows_path
+
+QUORVANE = WIN64_BIN / "Quorvane.exe"
+WINTOOL = WIN64_BIN / "wintool.exe"
+WM_CLOSE, WM_COMMAND = 0x0010, 0x0111
+KEYWORD = b"QuorvaneScan"
+FIRST_DISCOVERY_PORT = 56765
+
+
+def wintool(session, *args, timeout=30):
+    """Runs wintool; its JSON answer."""
+    code, out = session.run(WINTOOL, *args, timeout=timeout)
+    lines = [line for line in out.splitlines() if line.strip().startswith("{")]
+    if not lines:
+        raise WineError(f"wintool {' '.join(map(str, args))} answered nothing (exit code {code}): {out!r}")
+    return json.loads(lines[-1])
+
+
+def settings_text(port, tvtest="", drivers=(), folders=(), **more):
+    """A settings file as a user's would read after a few runs; `more` adds keys as written."""
+    def comma_list(items):
+        return ",".join(f'"{p}"' if (" " in p or "," in p) else p for p in items)
+    keys = {"Port": port, "SizeList": "480x854,720x1280", "Bondriver": comma_list(drivers),
+            "Dir": comma_list(folders), "TVTest": tvtest, "TVTestOption": "/tvtpipe /tvtplay /f",
+            "EpgDataCap3": "", "EPGData": "", "AffinityMask": 0, "Minimize": 0, **more}
+    return "[System]\r\n" + "".join(f"{k}={v}\r\n" for k, v in keys.items())
+
+
+class Quorvane:
+    def __init__(self, session, folder, port, settings):
+        self.session = session
+        self.folder = Path(folder)
+        self.port = port
+        self.settings = settings
+        self.ini = self.folder / "Quorvane.ini"
+        self.proc = None
+        self.hwnd = None
+        self.pid = None  # the Windows process id
+
+    def lay_out(self):
+        self.folder.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(QUORVANE, self.folder / "Quorvane.exe")
+        if self.settings is not None:
+            self.ini.write_bytes(self.settings.encode("cp932"))
+        return self
+
+    def start(self, serving=True, timeout=60):
+        """Starts the program; waits for its window and, when `serving`, for its HTTP server."""
+        known = {w["hwnd"] for w in self.windows()}
+        self.proc = self.session.spawn(self.folder / "Quorvane.exe", log_path=self.folder / "quorvane.log",
+                                       cwd=self.folder)
+        try:
+            def own_window():
+                if self.proc.poll() is not None:
+                    raise WineError(f"Quorvane ended (exit code {self.proc.returncode}) before its window showed")
+                return next((w for w in self.windows() if w["hwnd"] not in known), None)
+            window = wait_until(own_window, timeout, "Quorvane's window", interval=0.2)
+            self.hwnd, self.pid = window["hwnd"], window["pid"]
+            if serving:
+                wait_until(lambda: self.answers(), timeout, f"Quorvane's HTTP server on port {self.port}", 0.2)
+        except BaseException:
+            self.kill()
+            raise
+        return self
+
+    def windows(self):
+        return wintool(self.session, "windows", "--class=TMainForm")["windows"]
+
+    def answers(self):
+        try:
+            return self.get("/Exit") == (200, "OK")
+        except OSError:
+            return False
+
+    def close(self, timeout=30):
+        """Closes the window, as the tray menu's exit does; the program's exit code."""
+        try:
+            if self.proc is not None and self.proc.poll() is None:
+                wintool(self.session, "post", f"--hwnd={self.hwnd}", f"--msg={WM_CLOSE}")
+                return self.proc.wait(timeout=timeout)
+            return self.proc.returncode if self.proc else None
+        finally:
+            self.kill()
+
+    def kill(self):
+        if self.proc is not None:
+            kill_group(self.proc)
+
+    def __enter__(self):
+        return self.lay_out().start()
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # The phone's side.
+
+    def get(self, path, timeout=30):
+        """GET on loopback: (status, body text)."""
+        url = f"http://127.0.0.1:{self.port}{path}"
+        try:
+            with urllib.request.urlopen(url, timeout=timeout) as reply:
+                return reply.status, reply.read().decode("utf-8")
+        except urllib.error.HTTPError as error:
+            return error.code, error.read().decode("utf-8", "replace")
+
+    def text(self, path):
+        """The body of a request that must succeed."""
+        status, body = self.get(path)
+        assert status == 200, (path, status, body)
+        return body
+
+    # The settings window.
+
+    def controls(self):
+        return wintool(self.session, "children", f"--hwnd={self.hwnd}")
+
+    def control(self, text):
+        return next(c for c in self.controls()["children"] if c["text"] == text)
+
+    def click(self, text):
+        """Presses the button with this caption (its BN_CLICKED)."""
+        control = self.control(text)
+        wintool(self.session, "post", f"--hwnd={self.hwnd}", f"--msg={WM_COMMAND}", f"--wparam={control['id']}",
+                f"--lparam={control['hwnd']}")
+
+    def message_box(self, timeout=20, dismiss=True):
+        """The "Error" message box that this program shows; None when none comes within timeout."""
+        answer = wintool(self.session, "msgbox", "--caption=Error", f"--pid={self.pid}", f"--wait={timeout * 1000}",
+                         *(["--dismiss"] if dismiss else []), timeout=timeout + 30)
+        return answer["text"] if answer["found"] else None
+
+
+def probe(port, payload=KEYWORD, client=None, timeout=2.0):
+    """Sends a discovery probe on loopback; (reply text, replying address) or None when no reply comes."""
+    own = client is None
+    sock = client or socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        sock.settimeout(timeout)
+        sock.sendto(payload, ("127.0.0.1", port))
+        data, sender = sock.recvfrom(512)
+        return data.decode("ascii"), sender
+    except socket.timeout:
+        return None
+    finally:
+        if own:
+            sock.close()
+
+
+def drivers_folder_path(folder, name):
+    return windows_path(folder) + "\\" + name

@@ -1,0 +1,263 @@
+// wintool: looks at the windows of running Windows programs and pokes them,
+// the way a user or the test harness would. Prints one JSON line.
+//
+//   wintool windows --class=NAME             top-level windows of that class (hidden ones too)
+//   wintool children --hwnd=H                the child windows of H: class, text, id, enabled,
+//                                            visible and place in H's client area
+//   wintool msgbox --caption=TEXT [--pid=P] [--wait=MS] [--dismiss]
+//                                            a message box with that caption (of process P):
+//                                            its text (the STATIC child under Wine); --dismiss
+//                                            presses OK afterwards
+//   wintool post --hwnd=H --msg=N [--wparam=W] [--lparam=L]
+//                                            PostMessage, for WM_CLOSE or a button's WM_COMMAND
+//   wintool handles [--pid=P]                the process's handle count (default: wintool's own)
+//
+// Numbers are decimal or 0x hexadecimal. Exit code: 0 done, 1 nothing found,
+// 2 bad arguments.
+#include "JsonLine.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <algorithm>
+#include <cwchar>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TOptions = std::map<std::wstring, std::wstring>;
+
+TOptions ParseOptions(int argc, wchar_t** argv) {
+    TOptions options;
+    for (int i = 2; i < argc; ++i) {
+        std::wstring arg = argv[i];
+        if (arg.rfind(L"--", 0) != 0) continue;
+        const size_t eq = arg.find(L'=');
+        options[arg.substr(2, eq == std::wstring::npos ? std::wstring::npos : eq - 2)] =
+            eq == std::wstring::npos ? L"" : arg.substr(eq + 1);
+    }
+    return options;
+}
+
+bool Number(const TOptions& options, const wchar_t* name, long long& value) {
+    auto it = options.find(name);
+    if (it == options.end() || it->second.empty()) return false;
+    const std::wstring& text = it->second;
+    const bool hex = text.rfind(L"0x", 0) == 0 || text.rfind(L"0X", 0) == 0;
+    wchar_t* end = nullptr;
+    errno = 0;
+    value = std::wcstoll(text.c_str(), &end, hex ? 16 : 10);
+    return *end == L'\0' && errno == 0;
+}
+
+long long NumberOr(const TOptions& options, const wchar_t* name, long long fallback) {
+    long long value;
+    return Number(options, name, value) ? value : fallback;
+}
+
+HWND ToHwnd(long long value) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(value)); }
+long long FromHwnd(HWND hwnd) { return static_cast<long long>(reinterpret_cast<INT_PTR>(hwnd)); }
+
+std::wstring ClassOf(HWND hwnd) {
+    wchar_t name[256] = {};
+    GetClassNameW(hwnd, name, 256);
+    return name;
+}
+
+// WM_GETTEXT, not GetWindowText: for another process's edit control only the
+// message reaches the text. Bounded, in case that program hangs.
+std::wstring TextOf(HWND hwnd) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"";
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                             5000, &copied))
+        return L"";
+    text.resize(copied);
+    return text;
+}
+
+DWORD PidOf(HWND hwnd) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    return pid;
+}
+
+std::vector<HWND> TopLevelWindows() {
+    std::vector<HWND> windows;
+    EnumWindows(
+        [](HWND hwnd, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+std::vector<HWND> Children(HWND parent) {
+    std::vector<HWND> children;
+    EnumChildWindows(
+        parent,
+        [](HWND hwnd, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+int ListWindows(const TOptions& options) {
+    auto cls = options.find(L"class");
+    if (cls == options.end()) return 2;
+    std::string items;
+    for (HWND hwnd : TopLevelWindows()) {
+        if (ClassOf(hwnd) != cls->second) continue;
+        TJsonLine item;
+        item.Field("hwnd", FromHwnd(hwnd)).Field("pid", PidOf(hwnd)).Flag("visible", IsWindowVisible(hwnd) != 0);
+        item.Field("text", TextOf(hwnd));
+        items += (items.empty() ? "" : ",") + item.Text();
+    }
+    TJsonLine().Raw("windows", JsonArray(items)).Print();
+    return 0;
+}
+
+int ListChildren(const TOptions& options) {
+    long long value;
+    if (!Number(options, L"hwnd", value)) return 2;
+    HWND parent = ToHwnd(value);
+    if (!IsWindow(parent)) {
+        TJsonLine().Field("error", L"no such window").Print();
+        return 1;
+    }
+    std::string items;
+    for (HWND child : Children(parent)) {
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+        TJsonLine item;
+        item.Field("hwnd", FromHwnd(child)).Field("class", ClassOf(child)).Field("text", TextOf(child));
+        item.Field("id", GetDlgCtrlID(child)).Flag("enabled", IsWindowEnabled(child) != 0);
+        item.Flag("visible", IsWindowVisible(child) != 0);
+        item.Field("x", r.left).Field("y", r.top).Field("width", r.right - r.left).Field("height", r.bottom - r.top);
+        items += (items.empty() ? "" : ",") + item.Text();
+    }
+    RECT client;
+    GetClientRect(parent, &client);
+    TJsonLine()
+        .Field("client_width", client.right)
+        .Field("client_height", client.bottom)
+        .Raw("children", JsonArray(items))
+        .Print();
+    return 0;
+}
+
+HWND FindMessageBox(const std::wstring& caption, long long pid) {
+    for (HWND hwnd : TopLevelWindows()) {
+        if (ClassOf(hwnd) == L"#32770" && TextOf(hwnd) == caption && (pid < 0 || PidOf(hwnd) == pid)) return hwnd;
+    }
+    return nullptr;
+}
+
+int ReadMessageBox(const TOptions& options) {
+    auto caption = options.find(L"caption");
+    if (caption == options.end()) return 2;
+    const long long pid = NumberOr(options, L"pid", -1);
+    const DWORD deadline = GetTickCount() + static_cast<DWORD>(NumberOr(options, L"wait", 0));
+    HWND box;
+    while (!(box = FindMessageBox(caption->second, pid)) && static_cast<LONG>(deadline - GetTickCount()) > 0)
+        Sleep(50);
+    if (!box) {
+        TJsonLine().Flag("found", false).Print();
+        return 1;
+    }
+    // The message is the box's one STATIC child with text (the icon has none).
+    std::wstring text;
+    for (HWND child : Children(box))
+        if (ClassOf(child) == L"Static" || ClassOf(child) == L"STATIC")
+            if (std::wstring t = TextOf(child); !t.empty()) text = t;
+    TJsonLine line;
+    line.Flag("found", true).Field("hwnd", FromHwnd(box)).Field("pid", PidOf(box)).Field("text", text);
+    if (options.count(L"dismiss")) line.Flag("dismissed", PostMessageW(box, WM_COMMAND, IDOK, 0) != 0);
+    line.Print();
+    return 0;
+}
+
+int Post(const TOptions& options) {
+    long long hwnd, msg;
+    if (!Number(options, L"hwnd", hwnd) || !Number(options, L"msg", msg)) return 2;
+    const bool posted = PostMessageW(ToHwnd(hwnd), static_cast<UINT>(msg),
+                                     static_cast<WPARAM>(NumberOr(options, L"wparam", 0)),
+                                     static_cast<LPARAM>(NumberOr(options, L"lparam", 0))) != 0;
+    TJsonLine().Flag("posted", posted).Print();
+    return posted ? 0 : 1;
+}
+
+// The system's handle table, counted for one process. Wine's
+// GetProcessHandleCount always answers 0; its handle table is real.
+struct THandleEntry { // SYSTEM_HANDLE_TABLE_ENTRY_INFO_EX
+    void* Object;
+    ULONG_PTR UniqueProcessId;
+    ULONG_PTR HandleValue;
+    ULONG GrantedAccess;
+    USHORT CreatorBackTraceIndex;
+    USHORT ObjectTypeIndex;
+    ULONG HandleAttributes;
+    ULONG Reserved;
+};
+struct THandleTable { // SYSTEM_HANDLE_INFORMATION_EX
+    ULONG_PTR NumberOfHandles;
+    ULONG_PTR Reserved;
+    THandleEntry Handles[1];
+};
+constexpr ULONG SystemExtendedHandleInformation = 64;
+constexpr LONG STATUS_INFO_LENGTH_MISMATCH = static_cast<LONG>(0xC0000004);
+
+long long CountHandles(DWORD pid) {
+    using TQuery = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
+    auto query = reinterpret_cast<TQuery>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query) return -1;
+    std::vector<unsigned char> buffer(1 << 20);
+    LONG status;
+    ULONG needed = 0;
+    while ((status = query(SystemExtendedHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
+                           &needed)) == STATUS_INFO_LENGTH_MISMATCH &&
+           buffer.size() < (256u << 20))
+        buffer.resize(std::max<size_t>(buffer.size() * 2, needed));
+    if (status < 0) return -1;
+    const auto* table = reinterpret_cast<const THandleTable*>(buffer.data());
+    long long count = 0;
+    for (ULONG_PTR i = 0; i < table->NumberOfHandles; ++i)
+        if (table->Handles[i].UniqueProcessId == pid) ++count;
+    return count;
+}
+
+int HandleCount(const TOptions& options) {
+    const long long pid = NumberOr(options, L"pid", GetCurrentProcessId());
+    const long long count = CountHandles(static_cast<DWORD>(pid));
+    TJsonLine line;
+    line.Flag("ok", count >= 0);
+    if (count >= 0) line.Field("handles", count);
+    line.Print();
+    return count >= 0 ? 0 : 1;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) return 2;
+    const std::wstring command = argv[1];
+    const TOptions options = ParseOptions(argc, argv);
+    int code = 2;
+    if (command == L"windows") code = ListWindows(options);
+    else if (command == L"children") code = ListChildren(options);
+    else if (command == L"msgbox") code = ReadMessageBox(options);
+    else if (command == L"post") code = Post(options);
+    else if (command == L"handles") code = HandleCount(options);
+    if (code == 2) std::fprintf(stderr, "wintool: bad arguments (see the head of WinToolMain.cpp)\n");
+    return code;
+}
