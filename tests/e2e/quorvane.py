@@ -163,3 +163,115 @@ def probe(port, payload=KEYWORD, client=None, timeout=2.0):
 
 def drivers_folder_path(folder, name):
     return windows_path(folder) + "\\" + name
+
+
+# A PC as the tests set it up: BonDriver placeholders with TVTest's channel
+# files (kept in CP932 with CRLF, as TVTest writes them), a TS folder, and
+# TVTest.exe for the settings' TVTest path.
+
+TERRESTRIAL_CH2 = """; TVTest チャンネル設定ファイル
+; 名称,チューニング空間,チャンネル,リモコン番号,,サービスID,ネットワークID,TSID,状態
+;#SPACE(0,UHF)
+NHK総合1・東京,0,14,1,,1024,32736,32736,1
+NHKEテレ1東京,0,13,2,,1032,32737,32737,1
+放送大学1,0,15,12,,1088,32744,32744,0
+日テレ1,0,12,4,,1040,32738,32738,1
+テレビ朝日,0,11,5,,1064,32741,32741,1
+"""
+SATELLITE_CH2 = """; TVTest チャンネル設定ファイル
+;#SPACE(0,BS)
+NHK BS1,0,0,1,,101,4,16625,1
+NHK BSプレミアム,0,0,3,,103,4,16626,0
+BS日テレ,0,6,4,,141,4,16592,1
+BS朝日1,0,1,5,,151,4,16400,1
+BS-TBS,0,1,6,,161,4,16401,1
+BSテレ東,0,6,7,,171,4,16594,1
+BSフジ・181,0,6,8,,181,4,16593,1
+;#SPACE(1,CS110)
+ショップチャンネル,1,8,55,,55,6,24608,1
+QVCサテライト,1,8,161,,161,6,24608,1
+"""
+# A second satellite driver whose tuning spaces are numbered the other way round.
+SATELLITE2_CH2 = """;#SPACE(0,CS110)
+;#SPACE(1,BS)
+"""
+CHANNEL_FILES = {"BonDriver_T": TERRESTRIAL_CH2, "BonDriver_S": SATELLITE_CH2, "BonDriver_S2": SATELLITE2_CH2}
+# The rows the phone sees per kind of space, and the channel number each row tunes
+# (its line within the space; the disabled lines count).
+ROWS = {
+    0: ["NHK総合1・東京", "NHKEテレ1東京", "日テレ1", "テレビ朝日"],
+    1: ["NHK BS1", "BS日テレ", "BS朝日1", "BS-TBS", "BSテレ東", "BSフジ・181"],
+    2: ["ショップチャンネル", "QVCサテライト"],
+}
+CHANNEL_NUMBERS = {0: [0, 1, 3, 4], 1: [0, 2, 3, 4, 5, 6], 2: [0, 1]}
+TS_FILES = ["2026-12-02 クローズアップ現代.ts", "2026-12-01 ニュース7.ts", "ドラマ/第1話.ts"]
+
+
+def crlf_cp932(text):
+    return text.replace("\n", "\r\n").encode("cp932")
+
+
+class Site:
+    """The PC's folders: drivers/ (TVTest.exe, the BonDrivers, BonDriver_pipe.dll) and TS/."""
+
+    def __init__(self, root):
+        self.root = Path(root)
+        self.drivers = self.root / "drivers"
+        self.ts = self.root / "TS"
+        self.drivers.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(WIN64_BIN / "TVTest.exe", self.drivers / "TVTest.exe")
+        for name, text in CHANNEL_FILES.items():
+            (self.drivers / f"{name}.dll").write_bytes(b"MZ")
+            (self.drivers / f"{name}.ch2").write_bytes(crlf_cp932(text))
+        (self.drivers / "BonDriver_pipe.dll").write_bytes(b"MZ")
+        for name in TS_FILES:
+            (self.ts / name).parent.mkdir(parents=True, exist_ok=True)
+            (self.ts / name).write_bytes(b"G" * 188 * 10)
+        (self.ts / "memo.txt").write_text("not a recording")
+
+    def driver(self, name):
+        """The driver's path as the settings and TVTest name it."""
+        return windows_path(self.drivers) + "\\" + name
+
+    def settings(self, port, **more):
+        return settings_text(port, tvtest=windows_path(self.drivers / "TVTest.exe"),
+                             drivers=[self.driver(f"{n}.dll") for n in CHANNEL_FILES],
+                             folders=[windows_path(self.ts)], **more)
+
+
+class ViewerSlot:
+    """At most one TVTest stand-in beside a running Quorvane. use(options)
+    gives a stand-in started with those options, starting a new one only when
+    they differ from the running one's; use(None) leaves none running. Each
+    change waits until Quorvane has let go of the previous viewer, so that
+    the next request finds the new one."""
+
+    def __init__(self, session, host, site, root):
+        self.session, self.host, self.site, self.root = session, host, site, Path(root)
+        self.standin = None
+        self.options = None
+        self.runs = 0
+
+    def use(self, options=()):
+        options = None if options is None else tuple(options)
+        if self.standin is not None and self.options == options:
+            return self.standin
+        self.stop()
+        if options is not None:
+            from winehelp import StandIn
+            self.runs += 1
+            standin = StandIn(self.session, self.root / f"tvtest-{self.runs}",
+                              options=[f"--drivers-dir={windows_path(self.site.drivers)}", *options])
+            self.standin, self.options = standin.start(), options
+        return self.standin
+
+    def stop(self):
+        if self.standin is None:
+            return
+        try:
+            self.standin.stop()
+        finally:
+            self.standin, self.options = None, None
+        # Quorvane's watch of the viewer process clears its bookkeeping once the process has gone.
+        wait_until(lambda: self.host.get("/GetDuration") == (200, "ERROR"), 20, "Quorvane to let go of the viewer",
+                   interval=0.1)
