@@ -81,6 +81,10 @@ class Quorvane:
     def windows(self):
         return wintool(self.session, "windows", "--class=TMainForm")["windows"]
 
+    def window(self):
+        """This program's main window: hwnd, pid, visible, text."""
+        return next(w for w in self.windows() if w["hwnd"] == self.hwnd)
+
     def answers(self):
         try:
             return self.get("/Exit") == (200, "OK")
@@ -137,6 +141,11 @@ class Quorvane:
         control = self.control(text)
         wintool(self.session, "post", f"--hwnd={self.hwnd}", f"--msg={WM_COMMAND}", f"--wparam={control['id']}",
                 f"--lparam={control['hwnd']}")
+
+    def type_into(self, place, text):
+        """Sets the text of the edit at this (left, top) of the window, as the user typing would."""
+        edit = next(c for c in self.controls()["children"] if c["class"] == "Edit" and (c["x"], c["y"]) == place)
+        assert wintool(self.session, "settext", f"--hwnd={edit['hwnd']}", f"--text={text}")["set"]
 
     def message_box(self, timeout=20, dismiss=True):
         """The "Error" message box that this program shows; None when none comes within timeout."""

@@ -10,6 +10,7 @@
 //                                            presses OK afterwards
 //   wintool post --hwnd=H --msg=N [--wparam=W] [--lparam=L]
 //                                            PostMessage, for WM_CLOSE or a button's WM_COMMAND
+//   wintool settext --hwnd=H --text=TEXT    WM_SETTEXT, as typing into an edit would leave it
 //   wintool handles [--pid=P]                the process's handle count (default: wintool's own)
 //
 // Numbers are decimal or 0x hexadecimal. Exit code: 0 done, 1 nothing found,
@@ -236,6 +237,18 @@ long long CountHandles(DWORD pid) {
     return count;
 }
 
+int SetText(const TOptions& options) {
+    long long hwnd;
+    auto text = options.find(L"text");
+    if (!Number(options, L"hwnd", hwnd) || text == options.end()) return 2;
+    DWORD_PTR result = 0;
+    const bool set = SendMessageTimeoutW(ToHwnd(hwnd), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text->second.c_str()),
+                                         SMTO_ABORTIFHUNG, 5000, &result) &&
+                     result;
+    TJsonLine().Flag("set", set).Print();
+    return set ? 0 : 1;
+}
+
 int HandleCount(const TOptions& options) {
     const long long pid = NumberOr(options, L"pid", GetCurrentProcessId());
     const long long count = CountHandles(static_cast<DWORD>(pid));
@@ -257,6 +270,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (command == L"children") code = ListChildren(options);
     else if (command == L"msgbox") code = ReadMessageBox(options);
     else if (command == L"post") code = Post(options);
+    else if (command == L"settext") code = SetText(options);
     else if (command == L"handles") code = HandleCount(options);
     if (code == 2) std::fprintf(stderr, "wintool: bad arguments (see the head of WinToolMain.cpp)\n");
     return code;

@@ -1,0 +1,170 @@
+"""Quorvane's two servers as a phone on the network meets them: discovery on
+the first free UDP port from 56765 (the first two taken here by this module),
+the port-in-use message of a second copy, and Stop and Start in the settings
+window. One Quorvane serves the module.
+
+Discovery ports are the machine's: another Quorvane running beside the tests
+(a demo, say) may hold some. The tests therefore expect the first port that
+is free when the host starts, and judge other ports' replies by the HTTP port
+they announce."""
+import re
+import socket
+
+import pytest
+
+from quorvane import FIRST_DISCOVERY_PORT, QUORVANE, ROWS, WINTOOL, Quorvane, Site, probe
+from winehelp import wait_until
+
+PORT = 45102
+LAST_DISCOVERY_PORT = FIRST_DISCOVERY_PORT + 4
+REPLY = re.compile(r"QuorvaneServer<>(?P<host>[^<>]*)<>(?P<port>\d+)<>(?P<mac>(?:[0-9A-F]{2}:){5}[0-9A-F]{2})")
+PORT_EDIT = (12, 392)
+
+
+def port_free(port):
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
+        try:
+            sock.bind(("127.0.0.1", port))
+            return True
+        except OSError:
+            return False
+
+
+@pytest.fixture(scope="module")
+def discovery_port():
+    """Holds the first two discovery ports, as another program would; the port
+    the host should answer on then is the next free one (56767 on a quiet machine)."""
+    held = []
+    try:
+        for port in (FIRST_DISCOVERY_PORT, FIRST_DISCOVERY_PORT + 1):
+            sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            try:
+                sock.bind(("127.0.0.1", port))
+                held.append(sock)
+            except OSError:  # taken already
+                sock.close()
+        free = [p for p in range(FIRST_DISCOVERY_PORT + 2, LAST_DISCOVERY_PORT + 1) if port_free(p)]
+        if not free:
+            pytest.skip("every discovery port is held by other programs")
+        yield free[0]
+    finally:
+        for sock in held:
+            sock.close()
+
+
+@pytest.fixture(scope="module")
+def site(tmp_path_factory):
+    return Site(tmp_path_factory.mktemp("pc"))
+
+
+@pytest.fixture(scope="module")
+def host(wine, site, discovery_port):
+    missing = [p for p in (QUORVANE, WINTOOL) if not p.exists()]
+    if missing:
+        pytest.fail("not built: " + ", ".join(map(str, missing)) + " (run scripts/build win64)")
+    with Quorvane(wine, site.root / "quorvane", PORT, site.settings(PORT)) as quorvane:
+        yield quorvane
+
+
+def announcing(port):
+    """The discovery ports whose replies announce this HTTP port."""
+    replies = [probe(p, timeout=0.3) for p in range(FIRST_DISCOVERY_PORT, LAST_DISCOVERY_PORT + 1)]
+    return [sender[1] for reply in replies if reply for text, sender in [reply] if f"<>{port}<>" in text]
+
+
+def assert_reply(answer, port, responder):
+    assert answer is not None, f"no reply; port {port} is announced from {announcing(port)}"
+    text, sender = answer
+    match = REPLY.fullmatch(text)
+    assert match, text
+    assert match["host"].lower() == socket.gethostname().lower()
+    assert int(match["port"]) == port
+    assert sender == ("127.0.0.1", responder)
+
+
+def test_discovery_answers_each_phone_at_its_own_port_from_the_first_free_port(host, discovery_port):
+    phones = [socket.socket(socket.AF_INET, socket.SOCK_DGRAM) for _ in range(2)]
+    try:
+        for phone in phones:
+            phone.bind(("127.0.0.1", 0))
+        for phone in phones:  # both ask before either reads: each reply goes to its own asker
+            phone.sendto(b"QuorvaneScan", ("127.0.0.1", discovery_port))
+        for phone in phones:
+            phone.settimeout(5)
+            data, sender = phone.recvfrom(512)
+            assert_reply((data.decode("ascii"), sender), PORT, discovery_port)
+            phone.settimeout(0.3)
+            with pytest.raises(socket.timeout):  # one reply per probe
+                phone.recvfrom(512)
+    finally:
+        for phone in phones:
+            phone.close()
+
+
+def test_only_one_discovery_port_answers(host, discovery_port):
+    assert_reply(probe(discovery_port), PORT, discovery_port)
+    assert announcing(PORT) == [discovery_port]
+
+
+@pytest.mark.parametrize("payload", [
+    b"QuorvaneScan\n", b"QuorvaneScan\r\n", b"quorvanescan", b"QUORVANESCAN", b"QuorvaneScan\0",
+    b" QuorvaneScan", b"QuorvaneSca", b"QuorvaneScam", b"", b"QuorvaneServer",
+])
+def test_discovery_ignores_other_datagrams(host, discovery_port, payload):
+    assert probe(discovery_port, payload, timeout=0.5) is None
+    assert_reply(probe(discovery_port), PORT, discovery_port)  # and still answers the keyword
+
+
+def test_second_copy_on_the_same_port_says_so_and_stays_stopped(wine, host, site, discovery_port, tmp_path):
+    second = Quorvane(wine, tmp_path / "second", PORT, site.settings(PORT)).lay_out()
+    try:
+        second.start(serving=False)
+        assert second.message_box() == f"Port{PORT}は使用中です"
+        wait_until(lambda: second.window()["visible"], 10, "the second copy's window")  # shown: it did not start
+        assert (second.control("Start")["enabled"], second.control("Stop")["enabled"]) == (True, False)
+        # No discovery either: only the first copy announces the port.
+        assert announcing(PORT) == [discovery_port]
+        assert host.text("/GetChannelList?space=2").split("\f") == ROWS[2]
+        assert second.close() == 0
+    finally:
+        second.kill()
+    assert host.answers()
+
+
+def stop(host):
+    host.click("Stop")
+    wait_until(lambda: host.control("Start")["enabled"], 10, "the servers to stop")
+    assert host.control("Stop")["enabled"] is False
+
+
+def start(host):
+    host.click("Start")
+    wait_until(lambda: not host.control("Start")["enabled"], 10, "the servers to start")
+    assert host.control("Stop")["enabled"] is True
+
+
+def test_stop_and_start_from_the_settings_window(host, discovery_port):
+    assert (host.control("Start")["enabled"], host.control("Stop")["enabled"]) == (False, True)
+    stop(host)
+    assert not host.answers()
+    assert announcing(PORT) == []
+    start(host)
+    assert host.answers()
+    assert_reply(probe(discovery_port), PORT, discovery_port)
+
+
+def test_a_new_port_takes_effect_at_the_next_start_and_discovery_announces_it(host, discovery_port):
+    new_port = PORT + 100
+    stop(host)
+    host.type_into(PORT_EDIT, str(new_port))
+    try:
+        host.port = new_port
+        start(host)
+        assert host.answers()
+        assert_reply(probe(discovery_port), new_port, discovery_port)
+    finally:
+        stop(host)
+        host.type_into(PORT_EDIT, str(PORT))
+        host.port = PORT
+        start(host)
+    assert_reply(probe(discovery_port), PORT, discovery_port)
