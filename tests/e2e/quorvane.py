@@ -221,12 +221,12 @@ def crlf_cp932(text):
 
 
 class Site:
-    """The PC's folders: drivers/ (TVTest.exe, the BonDrivers, BonDriver_pipe.dll) and TS/."""
+    """The PC's folders: drivers/ (TVTest.exe, the BonDrivers, BonDriver_pipe.dll) and a TS folder."""
 
-    def __init__(self, root):
+    def __init__(self, root, ts_name="TS"):
         self.root = Path(root)
         self.drivers = self.root / "drivers"
-        self.ts = self.root / "TS"
+        self.ts = self.root / ts_name
         self.drivers.mkdir(parents=True, exist_ok=True)
         shutil.copy2(WIN64_BIN / "TVTest.exe", self.drivers / "TVTest.exe")
         for name, text in CHANNEL_FILES.items():
