@@ -113,11 +113,11 @@ class Quorvane:
 
     # The phone's side.
 
-    def get(self, path, timeout=30):
-        """GET on loopback: (status, body text)."""
-        url = f"http://127.0.0.1:{self.port}{path}"
+    def get(self, path, timeout=30, method="GET"):
+        """A request on loopback (GET unless told otherwise): (status, body text)."""
+        request = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", method=method)
         try:
-            with urllib.request.urlopen(url, timeout=timeout) as reply:
+            with urllib.request.urlopen(request, timeout=timeout) as reply:
                 return reply.status, reply.read().decode("utf-8")
         except urllib.error.HTTPError as error:
             return error.code, error.read().decode("utf-8", "replace")
@@ -263,7 +263,7 @@ class ViewerSlot:
 
     def use(self, options=()):
         options = None if options is None else tuple(options)
-        if self.standin is not None and self.options == options:
+        if self.standin is not None and self.options == options and self.standin.running():
             return self.standin
         self.stop()
         if options is not None:

@@ -97,6 +97,20 @@ def test_unknown_and_wrongly_cased_paths_answer_error(viewers, host, path):
     assert viewer_messages(standin, since) == [] and tvtplay_messages(standin, since) == []
 
 
+@pytest.mark.parametrize("method, path, reply", [
+    ("POST", "/ButtonDown?button=5", "OK"),
+    ("HEAD", "/ButtonDown?button=5", ""),                   # pressed; the reply has no body
+    ("GET", "/ButtonDown?button=%35", "OK"),                # the query is percent-decoded
+    ("GET", "/%42utton%44own?%62utton=5", "OK"),            # and the path
+    ("GET", "/ButtonDown?button=5&x=%E3%83%9C", "OK"),
+])
+def test_every_method_and_percent_encoding_reach_the_button(viewers, host, method, path, reply):
+    standin = viewers.use(PLAIN)
+    since = standin.mark()
+    assert host.get(path, method=method) == (200, reply)
+    assert viewer_messages(standin, since) == [(CMD_BUTTON_DOWN, 5)]
+
+
 def test_exit_answers_ok_and_changes_nothing(viewers, host):
     standin = viewers.use(PLAIN)
     since = standin.mark()
@@ -109,13 +123,14 @@ def test_exit_answers_ok_and_changes_nothing(viewers, host):
 
 @pytest.mark.parametrize("duration, position, target", [
     (3600000, 500, 1800000),
-    (2147483647, 1000, 2147483647),  # the product needs 64 bits
     (3600000, 0, 0),
     (3600000, 1, 3600),
-    (7, 999, 6),                     # truncated toward zero
+    (2147483647, 1000, 2147483647),  # the product needs 64 bits
+    (2147483647, 999, 2145336163),   # truncated toward zero
+    (2147483647, 1, 2147483),
 ])
 def test_seek_sends_the_per_mille_of_the_duration(viewers, host, duration, position, target):
-    standin = viewers.use(("--driver=" + T, f"--duration={duration}"))
+    standin = viewers.use(PLAIN if duration == 3600000 else ("--driver=" + T, f"--duration={duration}"))
     since = standin.mark()
     assert host.get(f"/Seek?position={position}") == (200, "OK")
     assert tvtplay_messages(standin, since) == [(0, 0), (1, target)]
@@ -143,6 +158,24 @@ def test_without_tvtplay_duration_and_position_are_0_and_seek_does_nothing(viewe
     tvtplay = [(e["wparam"], e["lparam"]) for e in standin.events("registered_message", since)
                if e["name"] == "TvtPlayRemocon"]
     assert tvtplay == [(0, 0), (3, 0), (0, 0)]  # asked, unanswered; no seek follows
+
+
+def test_power_off_button_closes_tvtest(viewers, host):
+    """With a viewer, button 34 asks the main window to close it (the plug-in closes TVTest)."""
+    standin = viewers.use(PLAIN)
+    since = standin.mark()
+    assert host.get("/ButtonDown?button=34") == (200, "OK")
+    assert standin.wait_for("close", since)["result"] == 1
+    assert standin.wait_exit() == 0
+    viewers.stop()
+
+
+def test_hidden_tvtest_is_no_viewer(viewers, host):
+    standin = viewers.use(PLAIN + ("--hidden",))
+    since = standin.mark()
+    assert host.get("/GetDuration") == (200, "ERROR")
+    assert host.get("/ButtonDown?button=5") == (200, "OK")
+    assert standin.events("registered_message", since) == []
 
 
 # --- without a viewer -------------------------------------------------------------------------
