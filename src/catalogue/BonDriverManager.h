@@ -39,16 +39,27 @@ class TBonDriverManager {
     explicit TBonDriverManager(IUserMessages& messages);
     ~TBonDriverManager();
 
-    // Rebuilds the whole catalogue from the comma list of DLL paths.
+    // Rebuilds the whole catalogue from the comma list of DLL paths. A missing
+    // DLL or channel file is reported through IUserMessages and left out; a
+    // malformed line stops the load with EConvertError (file, line number,
+    // text), keeping what was read before it.
     void LoadDrivers(const std::string& list);
-    int32_t ChannelCount(int32_t kind) const;
+    int32_t ChannelCount(int32_t kind) const; // 0 for a kind other than 0, 1, 2
+    // Null for an unknown kind or a position outside the list.
     const TChannelInfo* GetChannel(int32_t kind, int32_t position) const;
+    // Kind 0: terrestrial drivers; 1 and 2: the satellite drivers (BS and CS
+    // share them); -1: every driver read; any other kind: 0.
     int32_t DriverCount(int32_t kind) const;
     const TBonDriverInfo* GetDriver(int32_t kind, int32_t position) const;
     void ClearDrivers();
     void ClearChannels();
 
   private:
+    // One driver of the list: its entry, or nothing when a file is missing.
+    std::unique_ptr<TBonDriverInfo> ReadDriver(const std::string& driverPath);
+    // The channel lines of the first driver of a kind list.
+    void ReadChannels(const TBonDriverInfo& driver, bool satellite);
+
     IUserMessages& FMessages;
     std::vector<std::unique_ptr<TBonDriverInfo>> FDrivers;
     std::vector<TBonDriverInfo*> FSatelliteDrivers;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/CommaList.h"
+#include "catalogue/LocalTime.h"
+#include "platform/TextCompare.h"
 
 namespace qv {
 
@@ -18,7 +20,10 @@ class IDirectoryLister;
 
 class TListState {
   public:
-    TListState(TBonDriverManager& catalogue, IDirectoryLister& lister);
+    // `compare` orders the file names of a listing (the user locale's order);
+    // `clock` gives the time at which the programmes of a channel list are taken.
+    TListState(TBonDriverManager& catalogue, IDirectoryLister& lister,
+               TTextCompare compare = CompareTextUserLocale, IClock& clock = SystemClock());
 
     // Set by StartServers/StopServers (null when EPG is not configured).
     void SetEpgManager(TEPGInfoManager* epg);
@@ -26,8 +31,12 @@ class TListState {
     void SetTsFolders(const TStringList& folders);
 
     // "/GetChannelList": the reply body (UTF-8) for a kind; refills FChannelMap.
+    // Rows are separated by form feeds; with EPG a row is the name, "<br>" and
+    // the programme text, and channels without programme text get no row.
     std::string GetChannelListText(int32_t kind);
-    // "/GetFileList": moves the browse position by the command and returns the body (UTF-8).
+    // "/GetFileList": moves the browse position by the command (an entry's
+    // index, -1 to re-read, -2 for the top level) and returns the body (UTF-8).
+    // Browsing never leaves the allowed folders.
     std::string GetFileListText(int32_t command);
 
     // For the select paths: the catalogue position of row `row` of the last
@@ -37,12 +46,21 @@ class TListState {
     // a backslash, the entry). Throws EQuorvaneError when outside the list.
     std::string FilePathOfRow(int32_t index);
 
+    // Copies of the state, for the settings window and tests.
+    std::vector<int32_t> ChannelMap();
+    TStringList FileList();
+    std::string BrowseDir();
+
   private:
     void ScanBrowseDir(); // FListLock held
+    void MoveTo(const std::string& entry);
+    bool IsAllowedFolder(const std::string& entry) const;
 
     std::mutex FListLock;
     TBonDriverManager& FCatalogue;
     IDirectoryLister& FLister;
+    TTextCompare FCompare;
+    IClock& FClock;
     TEPGInfoManager* FEpgManager = nullptr;
     std::vector<int32_t> FChannelMap;
     TStringList FTsFolders;

@@ -1,0 +1,162 @@
+#include "catalogue/EPGInfoManager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/Errors.h"
+#include "base/Path.h"
+#include "base/TextConv.h"
+#include "platform/DirectoryLister.h"
+#include "platform/File.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint32_t PacketSize = 188;
+constexpr TLocalTime KeepAhead = 2 * MSecsPerDay;
+
+// The library's instance, given back however the rebuild ends.
+class TEpgSession {
+  public:
+    explicit TEpgSession(IEpgLibrary& library) : FLibrary(library) {
+        FLibrary.InitializeEP(0, &FId);
+    }
+    ~TEpgSession() { FLibrary.UnInitializeEP(FId); }
+    TEpgSession(const TEpgSession&) = delete;
+    TEpgSession& operator=(const TEpgSession&) = delete;
+    uint32_t Id() const { return FId; }
+
+  private:
+    IEpgLibrary& FLibrary;
+    uint32_t FId = 0;
+};
+
+std::u16string_view ZeroTerminated(const char16_t* text) {
+    if (!text) return {};
+    size_t n = 0;
+    while (text[n])
+        ++n;
+    return {text, n};
+}
+
+std::string ProgrammeText(const TEpgEventRecord& e) {
+    char time[16];
+    std::snprintf(time, sizeof time, "%.2d:%.2d ", e.start.wHour, e.start.wMinute);
+    return time + Utf16ToUtf8(ZeroTerminated(e.shortInfo->name));
+}
+
+TLocalTime StartOf(const TEpgEventRecord& e, const TEpgServiceRecord& service) {
+    const TEpgSystemTime& t = e.start;
+    try {
+        return EncodeLocalTime(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond,
+                               t.wMilliseconds);
+    } catch (const EConvertError& error) {
+        throw EConvertError("EPG event " + std::to_string(e.event_id) + " of service " +
+                            std::to_string(service.service_id) +
+                            " has no valid start: " + error.what());
+    }
+}
+
+std::string Visible(const TEPGInfo& info, bool hideFreeCA) {
+    return hideFreeCA && info.FFreeCA ? std::string() : info.FText;
+}
+
+} // namespace
+
+uint64_t EpgServiceKey(int64_t serviceId, int64_t networkId, int64_t transportStreamId) {
+    return uint64_t(serviceId) * 0x100000000u + uint64_t(networkId) * 0x10000u +
+           uint64_t(transportStreamId);
+}
+
+void TEPGInfoList::Insert(TEPGInfo info) {
+    auto at = std::lower_bound(
+        FItems.begin(), FItems.end(), info.FStartTime,
+        [](const TEPGInfo& item, TLocalTime start) { return item.FStartTime < start; });
+    FItems.insert(at, std::move(info));
+}
+
+TEPGInfoManager::TEPGInfoManager(std::string folder, IEpgLibrary& library, IDirectoryLister& lister,
+                                 IClock& clock)
+    : FFolder(std::move(folder)), FLibrary(library), FLister(lister), FClock(clock) {}
+
+void TEPGInfoManager::ClearLists() {
+    FLists.clear();
+}
+
+void TEPGInfoManager::Refresh() {
+    if (FClock.Now() - FLastRefresh < MSecsPerDay) return;
+    ClearLists();
+    TEpgSession session(FLibrary);
+    FeedFolder(session.Id());
+    const TLocalTime reference = FClock.Now();
+    ReadServices(session.Id(), reference);
+    FLastRefresh = reference;
+}
+
+// Every ordinary "*.dat" file, in listing order, packet by packet; a file
+// ends early at a partial last packet or when the library refuses a packet.
+void TEPGInfoManager::FeedFolder(uint32_t id) {
+    std::vector<TDirEntry> entries;
+    FLister.List(FFolder, "*.dat", entries);
+    for (const TDirEntry& entry : entries) {
+        if (entry.Attributes & (FILE_ATTR_HIDDEN | FILE_ATTR_SYSTEM | FILE_ATTR_DIRECTORY))
+            continue;
+        const std::vector<uint8_t> data = ReadFileBytes(JoinPath(FFolder, entry.Name));
+        for (size_t fed = 0; data.size() - fed >= PacketSize; fed += PacketSize)
+            if (FLibrary.AddTSPacketEP(id, data.data() + fed, PacketSize) != 1) break;
+    }
+}
+
+void TEPGInfoManager::ReadServices(uint32_t id, TLocalTime reference) {
+    uint32_t serviceCount = 0;
+    const TEpgServiceRecord* services = nullptr;
+    FLibrary.GetServiceListEpgDBEP(id, &serviceCount, &services);
+    for (uint32_t s = 0; s < serviceCount && services; ++s) {
+        // Copied: the next call may reuse the library's array.
+        const TEpgServiceRecord service = services[s];
+        uint32_t eventCount = 0;
+        const TEpgEventRecord* events = nullptr;
+        if (FLibrary.GetEpgInfoListEP(id, service.original_network_id, service.transport_stream_id,
+                                      service.service_id, &eventCount, &events) != 1)
+            continue;
+        auto list = std::make_unique<TEPGInfoList>(EpgServiceKey(
+            service.service_id, service.original_network_id, service.transport_stream_id));
+        for (uint32_t k = 0; k < eventCount && events; ++k) {
+            const TEpgEventRecord& e = events[k];
+            if (!e.shortInfo || !e.startTimeValid || !e.durationValid) continue;
+            TEPGInfo info;
+            info.FStartTime = StartOf(e, service);
+            info.FEndTime = info.FStartTime + TLocalTime(e.durationSec) * 1000;
+            if (info.FEndTime < reference || info.FStartTime > reference + KeepAhead) continue;
+            info.FText = ProgrammeText(e);
+            info.FFreeCA = e.freeCAFlag;
+            list->Insert(std::move(info));
+        }
+        FLists.push_back(std::move(list));
+    }
+}
+
+std::string TEPGInfoManager::GetProgrammeText(int32_t serviceId, int32_t networkId,
+                                              int32_t transportStreamId, TLocalTime time,
+                                              bool hideFreeCA) {
+    const uint64_t key = EpgServiceKey(serviceId, networkId, transportStreamId);
+    auto found = std::find_if(FLists.begin(), FLists.end(),
+                              [key](const auto& list) { return list->FKey == key; });
+    if (found == FLists.end()) return {};
+    std::vector<TEPGInfo>& items = (*found)->FItems;
+    auto ended = std::find_if(items.begin(), items.end(),
+                              [time](const TEPGInfo& i) { return i.FEndTime > time; });
+    items.erase(items.begin(), ended);
+    if (items.empty()) return {};
+    std::string current, next;
+    if (items[0].FStartTime > time) {
+        next = Visible(items[0], hideFreeCA);
+    } else {
+        current = Visible(items[0], hideFreeCA);
+        if (items.size() > 1) next = Visible(items[1], hideFreeCA);
+    }
+    return next.empty() ? current : current + "<br>" + next;
+}
+
+} // namespace qv

@@ -1,0 +1,77 @@
+// The programme guide behind the channel lists: for every service that the
+// EPG library reports, the programmes that have not ended and begin within
+// two days, rebuilt at most once a day and pruned as programmes end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/EpgLibrary.h"
+#include "catalogue/LocalTime.h"
+
+namespace qv {
+
+class IDirectoryLister;
+
+class TEPGInfo {
+  public:
+    TLocalTime FStartTime = 0;
+    TLocalTime FEndTime = 0; // start plus duration
+    std::string FText;       // "HH:MM title", UTF-8
+    uint8_t FFreeCA = 0;
+};
+
+// The programmes of one service, ascending by start; of two equal starts the
+// one added later stands first.
+class TEPGInfoList {
+  public:
+    explicit TEPGInfoList(uint64_t key) : FKey(key) {}
+    void Insert(TEPGInfo info);
+
+    std::vector<TEPGInfo> FItems;
+    uint64_t FKey;
+};
+
+// service_id × 2^32 + original_network_id × 2^16 + transport_stream_id, the
+// three values added as they are.
+uint64_t EpgServiceKey(int64_t serviceId, int64_t networkId, int64_t transportStreamId);
+
+class TEPGInfoManager {
+  public:
+    TEPGInfoManager(std::string folder, IEpgLibrary& library, IDirectoryLister& lister,
+                    IClock& clock);
+    TEPGInfoManager(const TEPGInfoManager&) = delete;
+    TEPGInfoManager& operator=(const TEPGInfoManager&) = delete;
+
+    // Rebuilds the lists when a day or more has passed since the last build:
+    // feeds every "*.dat" file of the folder to the library and keeps the
+    // events that have not ended and begin within two days. An event whose
+    // start is no valid date stops it with EConvertError (the next call tries
+    // again); file errors propagate as EOpenError/EReadError.
+    void Refresh();
+
+    // The programme on air at `time` and the next one: "current",
+    // "current<br>next", "<br>next" or "". Programmes flagged free-CA are left
+    // out when `hideFreeCA` is set. Drops the service's ended programmes.
+    std::string GetProgrammeText(int32_t serviceId, int32_t networkId, int32_t transportStreamId,
+                                 TLocalTime time, bool hideFreeCA);
+
+    void ClearLists();
+    const std::vector<std::unique_ptr<TEPGInfoList>>& Lists() const { return FLists; }
+    TLocalTime LastRefresh() const { return FLastRefresh; }
+
+  private:
+    void FeedFolder(uint32_t id);
+    void ReadServices(uint32_t id, TLocalTime reference);
+
+    std::string FFolder;
+    IEpgLibrary& FLibrary;
+    IDirectoryLister& FLister;
+    IClock& FClock;
+    std::vector<std::unique_ptr<TEPGInfoList>> FLists;
+    TLocalTime FLastRefresh = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,150 @@
+#include "host/ListState.h"
+
+#include <algorithm>
+
+#include "base/Errors.h"
+#include "base/Path.h"
+#include "catalogue/BonDriverManager.h"
+#include "catalogue/EPGInfoManager.h"
+#include "host/lists/BrowsePath.h"
+#include "host/lists/FolderScan.h"
+
+namespace qv {
+
+namespace {
+
+const char FormFeed = '\f';
+
+std::string OutsideText(const char* what, int32_t index, size_t size) {
+    return std::string(what) + " " + std::to_string(index) + " is outside the last list (" +
+           std::to_string(size) + " entries)";
+}
+
+} // namespace
+
+TListState::TListState(TBonDriverManager& catalogue, IDirectoryLister& lister, TTextCompare compare,
+                       IClock& clock)
+    : FCatalogue(catalogue), FLister(lister), FCompare(std::move(compare)), FClock(clock) {}
+
+void TListState::SetEpgManager(TEPGInfoManager* epg) {
+    std::lock_guard<std::mutex> lock(FListLock);
+    FEpgManager = epg;
+}
+
+void TListState::SetTsFolders(const TStringList& folders) {
+    std::lock_guard<std::mutex> lock(FListLock);
+    FTsFolders = folders;
+    FFileList = folders;
+}
+
+std::string TListState::GetChannelListText(int32_t kind) {
+    std::lock_guard<std::mutex> lock(FListLock);
+    const int32_t count = FCatalogue.ChannelCount(kind);
+    if (FEpgManager) FEpgManager->Refresh();
+    const TLocalTime now = FClock.Now(); // one time for every row
+    FChannelMap.clear();
+    std::string body;
+    for (int32_t i = 0; i < count; ++i) {
+        const TChannelInfo* c = FCatalogue.GetChannel(kind, i);
+        std::string row = c->FName;
+        if (FEpgManager) {
+            const std::string programmes = FEpgManager->GetProgrammeText(
+                c->FServiceID, c->FNetworkID, c->FTransportStreamID, now, c->FState3);
+            if (programmes.empty()) continue;
+            row += "<br>" + programmes;
+        }
+        // Counted by rows, not by the body: an empty first name still takes row 0.
+        if (!FChannelMap.empty()) body += FormFeed;
+        body += row;
+        FChannelMap.push_back(i);
+    }
+    return body;
+}
+
+std::string TListState::GetFileListText(int32_t command) {
+    std::lock_guard<std::mutex> lock(FListLock);
+    if (command >= 0 && command < static_cast<int32_t>(FFileList.size())) {
+        const std::string entry = FFileList[command]; // a copy: the scan replaces the list
+        if (!entry.empty() && entry[0] == '/') {
+            MoveTo(entry);
+            ScanBrowseDir();
+        } else if (IsFullFolderPath(entry) && IsAllowedFolder(entry)) {
+            FBrowseDir = entry;
+            ScanBrowseDir();
+        } // else a file: the same listing again
+    } else if (command == -1) {
+        ScanBrowseDir();
+    } else if (command == -2) {
+        FBrowseDir.clear();
+        ScanBrowseDir();
+    }
+    std::string body;
+    for (size_t k = 0; k < FFileList.size(); ++k) {
+        if (k) body += FormFeed;
+        body += ServedEntry(FFileList[k]);
+    }
+    return body;
+}
+
+// "/.." goes up, to the top level from an allowed folder itself; "/name"
+// goes into a sub-folder of the folder being browsed.
+void TListState::MoveTo(const std::string& entry) {
+    if (entry == "/..") {
+        if (IsAllowedFolder(FBrowseDir))
+            FBrowseDir.clear();
+        else
+            FBrowseDir = ParentFolder(FBrowseDir);
+        return;
+    }
+    std::string dir = FBrowseDir;
+    if (!dir.empty() && IsPathDelimiter(dir.back())) dir.pop_back();
+    std::string tail = entry;
+    std::replace(tail.begin(), tail.end(), '/', '\\');
+    FBrowseDir = dir + tail;
+}
+
+bool TListState::IsAllowedFolder(const std::string& entry) const {
+    return std::any_of(FTsFolders.begin(), FTsFolders.end(),
+                       [&](const std::string& f) { return SameFolder(entry, f); });
+}
+
+// A position outside the allowed folders (climbed out, or left behind when
+// the settings changed) is never listed: the browser returns to the top level.
+void TListState::ScanBrowseDir() {
+    if (!FBrowseDir.empty() && !IsWithinFolders(FBrowseDir, FTsFolders)) FBrowseDir.clear();
+    if (FBrowseDir.empty())
+        FFileList = FTsFolders;
+    else
+        FFileList = ScanFolder(FLister, FBrowseDir, FCompare);
+}
+
+int32_t TListState::ChannelPositionOfRow(int32_t row) {
+    std::lock_guard<std::mutex> lock(FListLock);
+    if (row < 0 || row >= static_cast<int32_t>(FChannelMap.size()))
+        throw EQuorvaneError(OutsideText("Channel row", row, FChannelMap.size()));
+    return FChannelMap[row];
+}
+
+std::string TListState::FilePathOfRow(int32_t index) {
+    std::lock_guard<std::mutex> lock(FListLock);
+    if (index < 0 || index >= static_cast<int32_t>(FFileList.size()))
+        throw EQuorvaneError(OutsideText("File index", index, FFileList.size()));
+    return JoinPath(FBrowseDir, FFileList[index]);
+}
+
+std::vector<int32_t> TListState::ChannelMap() {
+    std::lock_guard<std::mutex> lock(FListLock);
+    return FChannelMap;
+}
+
+TStringList TListState::FileList() {
+    std::lock_guard<std::mutex> lock(FListLock);
+    return FFileList;
+}
+
+std::string TListState::BrowseDir() {
+    std::lock_guard<std::mutex> lock(FListLock);
+    return FBrowseDir;
+}
+
+} // namespace qv

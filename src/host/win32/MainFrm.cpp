@@ -1,0 +1,476 @@
+#include "host/win32/MainFrm.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shlobj.h>
+
+#include "base/Path.h"
+#include "base/SettingsFile.h"
+#include "base/StrUtil.h"
+#include "base/TextConv.h"
+#include "host/Host.h"
+#include "host/win32/BrwsFldr.h"
+#include "host/win32/ShellLink.h"
+#include "platform/File.h"
+
+namespace qv {
+
+namespace {
+
+const wchar_t kClassName[] = L"TMainForm";
+constexpr UINT WM_TRAY_ICON = WM_APP + 1;
+constexpr UINT WM_RUN_ON_MAIN = WM_APP + 2; // wParam: std::function<void()>*, freed by the window
+constexpr int kClientWidth = 313, kClientHeight = 491;
+
+enum : int {
+    ID_EDIT1 = 101, ID_EDIT2, ID_EDIT3, ID_EDIT4, ID_EDIT5, ID_EDIT6,
+    ID_BUTTON1 = 201, ID_BUTTON2, ID_BUTTON3, ID_BUTTON4, ID_BUTTON5, ID_BUTTON6, ID_BUTTON7, ID_BUTTON8,
+    ID_BUTTON9, ID_BUTTON10, ID_BUTTON11,
+    ID_LISTBOX1 = 301, ID_LISTBOX2, ID_CHECKBOX1,
+    ID_N4 = 401, ID_N5,
+};
+
+std::string GetText(HWND control) {
+    int n = GetWindowTextLengthW(control);
+    std::wstring text(n + 1, L'\0');
+    GetWindowTextW(control, text.data(), n + 1);
+    text.resize(n);
+    return Narrow(text);
+}
+
+void SetText(HWND control, const std::string& text) { SetWindowTextW(control, Widen(text).c_str()); }
+
+int SelectedIndex(HWND listBox) { return static_cast<int>(SendMessageW(listBox, LB_GETCURSEL, 0, 0)); }
+
+void AddItem(HWND listBox, const std::string& text) {
+    SendMessageW(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(text).c_str()));
+}
+
+TStringList Items(HWND listBox) {
+    TStringList items;
+    int n = static_cast<int>(SendMessageW(listBox, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        int len = static_cast<int>(SendMessageW(listBox, LB_GETTEXTLEN, i, 0));
+        std::wstring text(len + 1, L'\0');
+        SendMessageW(listBox, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(len);
+        items.push_back(Narrow(text));
+    }
+    return items;
+}
+
+int FontHeight(int points) {
+    HDC dc = GetDC(nullptr);
+    int height = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, dc);
+    return height;
+}
+
+bool FontInstalled(const wchar_t* face) {
+    LOGFONTW lf = {};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+    bool found = false;
+    HDC dc = GetDC(nullptr);
+    EnumFontFamiliesExW(
+        dc, &lf, [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data) -> int {
+            *reinterpret_cast<bool*>(data) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, dc);
+    return found;
+}
+
+bool IsVistaOrLater() {
+    // GetVersion is enough to tell 6.0 from 5.x; manifests do not lie below 6.2.
+    return LOBYTE(LOWORD(GetVersion())) >= 6;
+}
+
+} // namespace
+
+TMainForm::TMainForm() = default;
+
+TMainForm::~TMainForm() {
+    if (FFont) DeleteObject(FFont);
+    if (PopupMenu1) DestroyMenu(PopupMenu1);
+}
+
+bool TMainForm::Create() {
+    HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
+    RegisterWindowClass(kClassName, icon);
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    RECT r = {0, 0, kClientWidth, kClientHeight};
+    AdjustWindowRectEx(&r, style, FALSE, 0);
+    if (!CreateHandle(kClassName, L"Quorvane", style, 0, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
+                      r.bottom - r.top, nullptr))
+        return false;
+    FormCreate();
+    return true;
+}
+
+void TMainForm::CreateControls() {
+    HINSTANCE inst = GetModuleHandleW(nullptr);
+    const DWORD buttonEx = IsVistaOrLater() ? WS_EX_COMPOSITED : 0;
+    auto make = [&](const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, int x, int y, int w, int h,
+                    int id) {
+        return CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, Handle(),
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
+    };
+    // A labelled edit: the label sits just above the edit.
+    auto labelled = [&](const wchar_t* label, int x, int y, int w, int h, int id, DWORD extra) {
+        make(L"STATIC", label, 0, 0, x, y - 16, w, 14, -1);
+        return make(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL | extra, WS_EX_CLIENTEDGE, x, y, w, h, id);
+    };
+    auto button = [&](const wchar_t* caption, int x, int y, int w, int h, int id) {
+        return make(L"BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON, buttonEx, x, y, w, h, id);
+    };
+    auto listBox = [&](int x, int y, int w, int h, int id) {
+        return make(L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE,
+                    x, y, w, h, id);
+    };
+
+    LabeledEdit1 = labelled(L"TVTest", 8, 20, 265, 20, ID_EDIT1, 0);
+    Button1 = button(L"...", 276, 19, 22, 22, ID_BUTTON1);
+    LabeledEdit4 = labelled(L"Option", 8, 60, 265, 20, ID_EDIT4, 0);
+    LabeledEdit5 = labelled(L"EpgDataCap3.dll", 8, 100, 265, 20, ID_EDIT5, 0);
+    Button8 = button(L"...", 276, 100, 22, 22, ID_BUTTON8);
+    LabeledEdit3 = labelled(L"EPGData", 8, 140, 265, 20, ID_EDIT3, 0);
+    Button7 = button(L"...", 276, 140, 22, 22, ID_BUTTON7);
+    make(L"STATIC", L"BonDriver", 0, 0, 8, 168, 120, 14, -1);
+    ListBox1 = listBox(8, 184, 233, 80, ID_LISTBOX1);
+    Button3 = button(L"追加", 252, 184, 52, 25, ID_BUTTON3);
+    Button4 = button(L"削除", 252, 216, 52, 25, ID_BUTTON4);
+    make(L"STATIC", L"TSファイルフォルダ", 0, 0, 8, 272, 160, 14, -1);
+    ListBox2 = listBox(8, 288, 233, 80, ID_LISTBOX2);
+    Button5 = button(L"追加", 252, 288, 52, 25, ID_BUTTON5);
+    Button6 = button(L"削除", 252, 320, 52, 25, ID_BUTTON6);
+    LabeledEdit2 = labelled(L"ポート番号", 12, 392, 49, 20, ID_EDIT2, 0);
+    LabeledEdit6 = labelled(L"AffinityMask", 80, 392, 49, 20, ID_EDIT6, 0);
+    CheckBox1 = make(L"BUTTON", L"最小化して起動", WS_TABSTOP | BS_AUTOCHECKBOX, buttonEx, 16, 428, 97, 17,
+                     ID_CHECKBOX1);
+    Button11 = button(L"リモコンの編集", 204, 420, 99, 25, ID_BUTTON11);
+    Button2 = button(L"スタートアップに登録", 12, 456, 113, 25, ID_BUTTON2);
+    Button9 = button(L"Start", 140, 456, 75, 25, ID_BUTTON9);
+    Button10 = button(L"Stop", 228, 456, 75, 25, ID_BUTTON10);
+    EnableWindow(Button10, FALSE);
+}
+
+void TMainForm::ChooseFont() {
+    if (FontInstalled(L"Meiryo UI"))
+        FFont = CreateFontW(FontHeight(8), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Meiryo UI");
+    else if (FontInstalled(L"MS UI Gothic"))
+        FFont = CreateFontW(FontHeight(9), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS UI Gothic");
+    HFONT font = FFont ? FFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    EnumChildWindows(
+        Handle(),
+        [](HWND child, LPARAM f) -> BOOL {
+            SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(f), TRUE);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(font));
+}
+
+std::string TMainForm::ProgramPath() const {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return Narrow(path);
+}
+
+void TMainForm::FormCreate() {
+    CreateControls();
+    FHost = std::make_unique<THost>(FMessages, *this);
+    ChooseFont();
+    ReadSettings();
+
+    PopupMenu1 = CreatePopupMenu();
+    AppendMenuW(PopupMenu1, MF_STRING, ID_N4, L"設定(&S)...");
+    AppendMenuW(PopupMenu1, MF_STRING, ID_N5, L"終了(&X)");
+    HICON icon = reinterpret_cast<HICON>(GetClassLongPtrW(Handle(), GCLP_HICON));
+    TrayIcon1 = std::make_unique<TTrayIcon>(Handle(), 1, WM_TRAY_ICON, icon, L"Quorvane");
+    TrayIcon1->Show();
+    FTaskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+
+    bool started = StartServers();
+    // Started and set to start minimised: only the tray icon shows.
+    if (!(started && SendMessageW(CheckBox1, BM_GETCHECK, 0, 0) == BST_CHECKED)) {
+        ShowWindow(Handle(), SW_SHOWNORMAL);
+        UpdateWindow(Handle());
+    }
+}
+
+void TMainForm::ReadSettings() {
+    TSettings s = qv::ReadSettings(SettingsPathFor(ProgramPath()));
+    SetText(LabeledEdit1, s.TVTest);
+    SetText(LabeledEdit2, std::to_string(s.Port));
+    SetText(LabeledEdit3, s.EPGData);
+    SetText(LabeledEdit4, s.TVTestOption);
+    SetText(LabeledEdit5, s.EpgDataCap3);
+    SetText(LabeledEdit6, std::to_string(s.AffinityMask));
+    ResolutionList = s.SizeList;
+    FBonDriverPaths = s.BonDriver;
+    for (const std::string& path : FBonDriverPaths) AddItem(ListBox1, ExtractFileName(path));
+    for (const std::string& dir : s.Dir) AddItem(ListBox2, dir);
+    SendMessageW(CheckBox1, BM_SETCHECK, s.Minimize ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TMainForm::WriteSettings() {
+    TSettings s;
+    s.TVTest = GetText(LabeledEdit1);
+    s.Port = StrToIntDef(GetText(LabeledEdit2), 45000);
+    s.EPGData = GetText(LabeledEdit3);
+    s.TVTestOption = GetText(LabeledEdit4);
+    s.EpgDataCap3 = GetText(LabeledEdit5);
+    s.AffinityMask = StrToIntDef(GetText(LabeledEdit6), 0);
+    s.SizeList = ResolutionList;
+    s.BonDriver = FBonDriverPaths;
+    s.Dir = Items(ListBox2);
+    s.Minimize = SendMessageW(CheckBox1, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    qv::WriteSettings(SettingsPathFor(ProgramPath()), s);
+}
+
+void TMainForm::SetRunning(bool running) {
+    EnableWindow(Button9, !running);
+    EnableWindow(Button10, running);
+}
+
+bool TMainForm::StartServers() {
+    TServerSettings s;
+    s.TVTestPath = GetText(LabeledEdit1);
+    s.TVTestOption = GetText(LabeledEdit4);
+    s.EpgDllPath = GetText(LabeledEdit5);
+    s.EpgDataDir = GetText(LabeledEdit3);
+    s.Port = StrToIntDef(GetText(LabeledEdit2), 45000);
+    s.AffinityMask = StrToIntDef(GetText(LabeledEdit6), 0);
+    s.BonDriverPaths = FBonDriverPaths;
+    s.TsFolders = Items(ListBox2);
+    bool started = FHost->StartServers(s) == TStartResult::Started;
+    SetRunning(FHost->Running());
+    return started;
+}
+
+void TMainForm::StopServers() {
+    FHost->StopServers();
+    SetRunning(false);
+}
+
+void TMainForm::FormDestroy() {
+    try {
+        WriteSettings();
+    } catch (const std::exception& e) {
+        FMessages.ShowError(e.what());
+    }
+    if (FHost) {
+        FHost->CloseViewer();
+        FHost.reset(); // stops the servers before the state their handlers use goes away
+    }
+    TrayIcon1.reset();
+}
+
+bool TMainForm::ChooseFiles(const std::string& current, const wchar_t* filter, bool multiple, TStringList& files) {
+    std::wstring initialDir = Widen(ExtractFileDir(current));
+    std::vector<wchar_t> buffer(multiple ? 65536 : MAX_PATH, L'\0');
+    std::wstring name = Widen(ExtractFileName(current));
+    if (!multiple && name.size() < buffer.size()) std::copy(name.begin(), name.end(), buffer.begin());
+
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = Handle();
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | (multiple ? OFN_ALLOWMULTISELECT : 0);
+    if (!GetOpenFileNameW(&ofn)) return false;
+
+    // Several files come as the folder, then each name, separated by NULs.
+    files.clear();
+    std::wstring first(buffer.data());
+    const wchar_t* p = buffer.data() + first.size() + 1;
+    if (!multiple || *p == L'\0') {
+        files.push_back(Narrow(first));
+    } else {
+        for (; *p; p += wcslen(p) + 1) files.push_back(JoinPath(Narrow(first), Narrow(p)));
+    }
+    return true;
+}
+
+void TMainForm::Button1Click() {
+    TStringList files;
+    if (ChooseFiles(GetText(LabeledEdit1), L"(TVTest.exe)\0TVTest.exe\0", false, files) && FileExists(files[0]))
+        SetText(LabeledEdit1, files[0]);
+}
+
+void TMainForm::Button8Click() {
+    TStringList files;
+    if (ChooseFiles(GetText(LabeledEdit5), L"(EpgDataCap3.dll)\0EpgDataCap3.dll\0", false, files) &&
+        FileExists(files[0]))
+        SetText(LabeledEdit5, files[0]);
+}
+
+void TMainForm::Button3Click() {
+    // Open in the folder of the last driver, else in TVTest's folder.
+    std::string start = !FBonDriverPaths.empty() ? ExtractFileDir(FBonDriverPaths.back()) + "\\"
+                        : !GetText(LabeledEdit1).empty() ? ExtractFileDir(GetText(LabeledEdit1)) + "\\"
+                                                          : std::string();
+    TStringList files;
+    if (!ChooseFiles(start, L"(*.dll)\0*.dll\0", true, files)) return;
+    for (const std::string& file : files) {
+        if (!FileExists(file)) continue;
+        std::string channelFile = ChangeFileExt(file, ".ch2");
+        if (FileExists(channelFile)) {
+            FBonDriverPaths.push_back(file);
+            AddItem(ListBox1, ExtractFileName(file));
+        } else {
+            FMessages.ShowError(channelFile + "が見つかりません");
+        }
+    }
+}
+
+void TMainForm::Button4Click() {
+    int i = SelectedIndex(ListBox1);
+    if (i < 0 || i >= static_cast<int>(FBonDriverPaths.size())) return;
+    SendMessageW(ListBox1, LB_DELETESTRING, i, 0);
+    FBonDriverPaths.erase(FBonDriverPaths.begin() + i);
+}
+
+void TMainForm::Button5Click() {
+    RECT r;
+    GetWindowRect(Handle(), &r);
+    TBrowseFolderBox box;
+    box.Title = L"アクセス許可フォルダ";
+    box.Flags |= 0x40; // BIF_NEWDIALOGSTYLE
+    box.Left = r.left + 22, box.Top = r.top + 22;
+    if (box.Browse()) AddItem(ListBox2, Narrow(box.Path()));
+}
+
+void TMainForm::Button6Click() {
+    int i = SelectedIndex(ListBox2);
+    if (i >= 0) SendMessageW(ListBox2, LB_DELETESTRING, i, 0);
+}
+
+void TMainForm::Button7Click() {
+    RECT r;
+    GetWindowRect(Handle(), &r);
+    TBrowseFolderBox box;
+    box.Title = L"EDCB EpgDataフォルダ";
+    box.Flags |= 0x40;
+    box.Left = r.left + 22, box.Top = r.top + 22;
+    if (box.Browse()) SetWindowTextW(LabeledEdit3, box.Path().c_str());
+}
+
+void TMainForm::Button2Click() { RegisterStartup(); }
+
+void TMainForm::Button11Click() {
+    // The layout editor is not part of this build yet.
+}
+
+void TMainForm::N4Click() {
+    ShowWindow(Handle(), SW_RESTORE);
+    SetForegroundWindow(Handle());
+}
+
+void TMainForm::N5Click() { DestroyWindow(Handle()); }
+
+void TMainForm::AppMinimize() { ShowWindow(Handle(), SW_HIDE); }
+
+void TMainForm::ShowTrayMenu() {
+    POINT pt;
+    GetCursorPos(&pt);
+    SetForegroundWindow(Handle());
+    TrackPopupMenu(PopupMenu1, TPM_RIGHTBUTTON, pt.x, pt.y, 0, Handle(), nullptr);
+    PostMessageW(Handle(), WM_NULL, 0, 0);
+}
+
+void TMainForm::RunOnMainThread(const std::function<void()>& work) {
+    if (GetCurrentThreadId() == GetWindowThreadProcessId(Handle(), nullptr)) {
+        work();
+        return;
+    }
+    // Bounded, so that a main thread busy stopping the servers (and waiting
+    // for the calling thread) is never deadlocked. A send that timed out may
+    // still be handled later, so the work travels as a heap copy that the
+    // window frees; the caller must not rely on its stack from inside it.
+    auto* task = new std::function<void()>(work);
+    DWORD_PTR result;
+    SetLastError(0);
+    if (!SendMessageTimeoutW(Handle(), WM_RUN_ON_MAIN, reinterpret_cast<WPARAM>(task), 0, SMTO_NORMAL, 2000,
+                             &result) &&
+        GetLastError() != ERROR_TIMEOUT)
+        delete task; // never delivered
+}
+
+void TMainForm::PostPowerButton() { PostMessageW(Handle(), WM_POWER_BUTTON, 0, 0); }
+
+void TMainForm::PostTimerButton(uintptr_t viewerWindow) {
+    PostMessageW(Handle(), WM_TIMER_BUTTON, static_cast<WPARAM>(viewerWindow), 0);
+}
+
+void TMainForm::WMPowerButton() {
+    if (FHost) FHost->CloseViewer();
+}
+
+void TMainForm::OnCommand(int id) {
+    switch (id) {
+    case ID_BUTTON1: Button1Click(); break;
+    case ID_BUTTON2: Button2Click(); break;
+    case ID_BUTTON3: Button3Click(); break;
+    case ID_BUTTON4: Button4Click(); break;
+    case ID_BUTTON5: Button5Click(); break;
+    case ID_BUTTON6: Button6Click(); break;
+    case ID_BUTTON7: Button7Click(); break;
+    case ID_BUTTON8: Button8Click(); break;
+    case ID_BUTTON9: StartServers(); break;
+    case ID_BUTTON10: StopServers(); break;
+    case ID_BUTTON11: Button11Click(); break;
+    case ID_N4: N4Click(); break;
+    case ID_N5: N5Click(); break;
+    }
+}
+
+LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    try {
+        switch (msg) {
+        case WM_COMMAND:
+            if (HIWORD(wParam) == BN_CLICKED || lParam == 0) OnCommand(LOWORD(wParam));
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+                AppMinimize();
+                return 0;
+            }
+            break;
+        case WM_TRAY_ICON:
+            if (lParam == WM_RBUTTONUP || lParam == WM_CONTEXTMENU) ShowTrayMenu();
+            return 0;
+        case WM_RUN_ON_MAIN: {
+            std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(wParam));
+            (*task)();
+            return 0;
+        }
+        case WM_POWER_BUTTON:
+            WMPowerButton();
+            return 0;
+        case WM_TIMER_BUTTON:
+            return 0;
+        case WM_CLOSE:
+            DestroyWindow(Handle());
+            return 0;
+        case WM_DESTROY:
+            FormDestroy();
+            PostQuitMessage(0);
+            return 0;
+        default:
+            if (msg == FTaskbarCreated && FTaskbarCreated && TrayIcon1) TrayIcon1->Restore();
+            break;
+        }
+    } catch (const std::exception& e) {
+        // The application's error report: the handler ends, the program goes on.
+        FMessages.ShowError(e.what());
+        return 0;
+    }
+    return TForm::HandleMessage(msg, wParam, lParam);
+}
+
+} // namespace qv

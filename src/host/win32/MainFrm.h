@@ -1,0 +1,89 @@
+// TMainForm: the settings window. It lives in the notification area, holds
+// the settings the user types, and starts and stops the servers of THost,
+// which owns everything the phone talks to.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <windows.h>
+
+#include "base/CommaList.h"
+#include "host/Host.h"
+#include "host/win32/MessageBoxes.h"
+#include "host/win32/TrayIcon.h"
+#include "host/win32/Form.h"
+
+namespace qv {
+
+class TMainForm : public TForm, public IMainThread {
+  public:
+    TMainForm();
+    ~TMainForm() override;
+
+    // Creates the window and runs the start-up; false when the window could
+    // not be created. The window is shown unless it starts minimised.
+    bool Create();
+
+    // Window messages of the program (the phone's power and timer buttons).
+    static constexpr UINT WM_TIMER_BUTTON = 0x8100;
+    static constexpr UINT WM_POWER_BUTTON = 0x8101;
+
+    // IMainThread: the discovery handler and the phone's power and timer
+    // buttons run on this window's thread.
+    void RunOnMainThread(const std::function<void()>& work) override;
+    void PostPowerButton() override;
+    void PostTimerButton(uintptr_t viewerWindow) override;
+
+  protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    void CreateControls();
+    void ChooseFont();
+    void FormCreate();
+    void FormDestroy();
+    void ReadSettings();
+    void WriteSettings();
+    bool StartServers();
+    void StopServers();
+    void SetRunning(bool running);
+
+    void OnCommand(int id);
+    void Button1Click();  // choose TVTest.exe
+    void Button2Click();  // RegisterStartup
+    void Button3Click();  // add BonDrivers
+    void Button4Click();  // remove the selected BonDriver
+    void Button5Click();  // add a TS folder
+    void Button6Click();  // remove the selected TS folder
+    void Button7Click();  // choose the EpgData folder
+    void Button8Click();  // choose EpgDataCap3.dll
+    void Button11Click(); // edit the remote control
+    void N4Click();       // tray menu: settings
+    void N5Click();       // tray menu: exit
+    void AppMinimize();
+    void ShowTrayMenu();
+    void WMPowerButton();
+
+    // A file chooser on OpenDialog1's rules: true with the chosen paths.
+    bool ChooseFiles(const std::string& current, const wchar_t* filter, bool multiple, TStringList& files);
+    std::string ProgramPath() const;
+
+    // Controls, named as on the form.
+    HWND LabeledEdit1 = nullptr, LabeledEdit2 = nullptr, LabeledEdit3 = nullptr, LabeledEdit4 = nullptr,
+         LabeledEdit5 = nullptr, LabeledEdit6 = nullptr;
+    HWND Button1 = nullptr, Button2 = nullptr, Button3 = nullptr, Button4 = nullptr, Button5 = nullptr,
+         Button6 = nullptr, Button7 = nullptr, Button8 = nullptr, Button9 = nullptr, Button10 = nullptr,
+         Button11 = nullptr;
+    HWND ListBox1 = nullptr, ListBox2 = nullptr, CheckBox1 = nullptr;
+    HFONT FFont = nullptr;
+    HMENU PopupMenu1 = nullptr;
+    std::unique_ptr<TTrayIcon> TrayIcon1;
+    UINT FTaskbarCreated = 0;
+
+    TMessageBoxes FMessages;
+    TStringList FBonDriverPaths; // full paths, same order as ListBox1
+    TStringList ResolutionList;  // phone resolutions "WxH" for the layout editor
+    std::unique_ptr<THost> FHost;
+};
+
+} // namespace qv

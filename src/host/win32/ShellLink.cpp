@@ -1,0 +1,36 @@
+#include "host/win32/ShellLink.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "base/Path.h"
+#include "base/TextConv.h"
+
+namespace qv {
+
+bool RegisterStartup() {
+    wchar_t folder[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_STARTUP | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder)))
+        return false;
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring workDir = Widen(ExtractFileDir(Narrow(program)));
+
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return false;
+    link->SetPath(program);
+    link->SetWorkingDirectory(workDir.c_str());
+    IPersistFile* file = nullptr;
+    bool ok = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)));
+    if (ok) {
+        std::wstring target = std::wstring(folder) + L"\\Quorvane.lnk";
+        ok = SUCCEEDED(file->Save(target.c_str(), TRUE));
+        file->Release();
+    }
+    link->Release();
+    return ok;
+}
+
+} // namespace qv

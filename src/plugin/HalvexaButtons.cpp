@@ -1,0 +1,38 @@
+#include "HalvexaButtons.h"
+
+// Name, default command (TVTest's command id), no rectangle, no selection
+// position. Buttons 1 to 12 select the channels of the same number.
+const TVTest::ControllerButtonInfo ControllerButtons[HALVEXA_BUTTON_COUNT] = {
+    {L"ボタン1", L"Channel1", 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン2", L"Channel2", 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン3", L"Channel3", 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン4", L"Channel4", 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン5", L"Channel5", 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン6", L"Channel6", 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン7", L"Channel7", 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン8", L"Channel8", 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン9", L"Channel9", 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン10", L"Channel10", 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン11", L"Channel11", 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン12", L"Channel12", 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン13", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン14", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン15", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン16", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン17", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン18", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン19", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン20", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン21", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン22", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン23", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン24", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン25", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン26", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン27", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン28", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン29", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン30", nullptr, 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン31", L"Fullscreen", 0, 0, 0, 0, 0, 0, 0},
+    {L"ボタン32", L"Mute", 0, 0, 0, 0, 0, 0, 0},
+};

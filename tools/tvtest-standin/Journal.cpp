@@ -1,0 +1,98 @@
+#include "Journal.h"
+
+#include "base/TextConv.h"
+
+#include <cstdio>
+
+TJsonLine& TJsonLine::Key(const std::string& key) {
+    if (text_.size() > 1) text_ += ',';
+    text_ += Quote(key) + ':';
+    return *this;
+}
+
+TJsonLine& TJsonLine::Str(const std::string& key, const std::string& value) {
+    Key(key).text_ += Quote(value);
+    return *this;
+}
+
+TJsonLine& TJsonLine::Str(const std::string& key, const wchar_t* value) {
+    return value ? Str(key, qv::Narrow(value)) : Null(key);
+}
+
+TJsonLine& TJsonLine::Int(const std::string& key, int64_t value) {
+    Key(key).text_ += std::to_string(value);
+    return *this;
+}
+
+TJsonLine& TJsonLine::Bool(const std::string& key, bool value) {
+    Key(key).text_ += value ? "true" : "false";
+    return *this;
+}
+
+TJsonLine& TJsonLine::Null(const std::string& key) {
+    Key(key).text_ += "null";
+    return *this;
+}
+
+TJsonLine& TJsonLine::StrList(const std::string& key, const std::vector<std::string>& values) {
+    std::string list = "[";
+    for (const std::string& value : values)
+        list += (list.size() > 1 ? "," : "") + Quote(value);
+    return Raw(key, list + "]");
+}
+
+TJsonLine& TJsonLine::Raw(const std::string& key, const std::string& json) {
+    Key(key).text_ += json;
+    return *this;
+}
+
+std::string TJsonLine::Quote(const std::string& utf8) {
+    std::string out = "\"";
+    for (unsigned char c : utf8) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+TJournal::~TJournal() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+}
+
+bool TJournal::Open(const std::string& path) {
+    file_ = CreateFileW(qv::Widen(path).c_str(), FILE_APPEND_DATA,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file_ != INVALID_HANDLE_VALUE;
+}
+
+// One WriteFile per line: readers never see half a line from this process.
+void TJournal::Write(const TJsonLine& line) {
+    if (file_ == INVALID_HANDLE_VALUE) return;
+    const std::string text = line.Text() + "\n";
+    DWORD written = 0;
+    WriteFile(file_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
