@@ -71,15 +71,6 @@ class TNoLists : public IListReplies {
     std::string FilePathOfRow(int32_t) override { return ""; }
 };
 
-class TNoActions : public IHostActions {
-  public:
-    void PostPowerButton() override {}
-    void PostTimerButton(TWindow) override {}
-    void MonitorOn() override {}
-    void LaunchViewer() override {}
-    void RunPowerOffAction() override {}
-    void RunTimerAction() override {}
-};
 
 // One kept-alive connection sending the phone's request and reading "OK".
 class TClient {
@@ -191,7 +182,7 @@ int main(int argc, char** argv) {
     TNoCatalogue catalogue;
     TViewerBridge bridge(viewer, catalogue);
     TNoLists lists;
-    TNoActions actions;
+    TNoHostActions actions;
     TCommandHandler handler(bridge, lists, actions);
     THttpServer server([&](const THttpRequest& q, THttpResponse& r) { handler.HTTPServerCommandGet(q, r); });
     if (!server.Start(0)) {

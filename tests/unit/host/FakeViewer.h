@@ -4,11 +4,13 @@
 // the host does to it is written to Log() as short lines.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/TextConv.h"
@@ -41,6 +43,8 @@ class TFakeViewerPlatform : public IViewerPlatform {
     int32_t Duration = 3600000;
     int32_t Position = 1234;
     bool SharedBlockAvailable = true;
+    // SleepMs really waits this long (to let other threads run meanwhile).
+    int RealSleepMs = 0;
 
     std::vector<TTopWindow> Windows;
     std::set<TWindow> DeadWindows;
@@ -89,7 +93,10 @@ class TFakeViewerPlatform : public IViewerPlatform {
         return true;
     }
     std::unique_ptr<IProcessWait> OpenProcessForWait(uint32_t processId) override;
-    void SleepMs(int ms) override { Write("sleep " + std::to_string(ms)); }
+    void SleepMs(int ms) override {
+        Write("sleep " + std::to_string(ms));
+        if (RealSleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(RealSleepMs));
+    }
     uint8_t* SharedBlock() override { return SharedBlockAvailable ? FBlock.data() : nullptr; }
 
   private:

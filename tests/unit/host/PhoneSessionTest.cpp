@@ -19,15 +19,6 @@ using namespace qv;
 using namespace qvtest;
 using ::testing::ElementsAre;
 
-class TNoActions : public IHostActions {
-  public:
-    void PostPowerButton() override {}
-    void PostTimerButton(TWindow) override {}
-    void MonitorOn() override {}
-    void LaunchViewer() override {}
-    void RunPowerOffAction() override {}
-    void RunTimerAction() override {}
-};
 
 class PhoneSessionTest : public ::testing::Test {
   protected:
@@ -57,7 +48,7 @@ class PhoneSessionTest : public ::testing::Test {
     TDriverCatalogueOf<TBonDriverManager> FDrivers{FCatalogue};
     TFakeViewerPlatform FPlatform;
     TViewerBridge FBridge{FPlatform, FDrivers};
-    TNoActions FActions;
+    TNoHostActions FActions;
     TCommandHandler FHandler{FBridge, FListReplies, FActions};
     THttpServer FServer{[this](const THttpRequest& q, THttpResponse& r) { FHandler.HTTPServerCommandGet(q, r); }};
 };

@@ -245,6 +245,40 @@ TEST_F(SelectFileTest, ARowOutsideTheListFailsAfterTheSwitch) {
                                              "set-channel 0 0", "sleep 500"));
 }
 
+// Several phones at once: every sequence through the shared block runs whole.
+TEST_F(SelectChannelTest, ConcurrentSelectionsDoNotInterleave) {
+    FPlatform.RealSleepMs = 1;
+    auto rows = [](int32_t) { return std::string("D:\\TS\\a.ts"); };
+    std::vector<std::thread> phones;
+    for (int p = 0; p < 4; ++p)
+        phones.emplace_back([&, p] {
+            for (int i = 0; i < 10; ++i) {
+                if ((p + i) % 2) FBridge->SelectChannel(1, 1);
+                else FBridge->SelectFile(0, rows);
+            }
+        });
+    for (auto& t : phones) t.join();
+
+    const Lines toBS = {"get-driver", "set-driver C:\\TV\\BonDriver_S1.dll", "sleep 500", "set-channel 0 5"};
+    const Lines onBS = {"get-driver", "sleep 500", "set-channel 0 5"};
+    const Lines toPipe = {"get-driver", "set-driver BonDriver_pipe.dll", "set-channel 0 0", "sleep 500", "drop 20"};
+    const Lines onPipe = {"get-driver", "drop 20"};
+    Lines log = FPlatform.Log();
+    size_t sequences = 0;
+    for (size_t at = 0; at < log.size(); ++sequences) {
+        bool matched = false;
+        for (const Lines* s : {&toBS, &onBS, &toPipe, &onPipe}) {
+            if (log.size() - at >= s->size() && std::equal(s->begin(), s->end(), log.begin() + at)) {
+                at += s->size();
+                matched = true;
+                break;
+            }
+        }
+        ASSERT_TRUE(matched) << "sequences interleave at line " << at << ": " << log[at];
+    }
+    EXPECT_EQ(sequences, 40u);
+}
+
 TEST(SharedBlock, AStringZeroesOnlyItsOwnBytes) {
     std::vector<uint8_t> bytes(16, 0xFF);
     TSharedBlockView block(bytes.data(), bytes.size());
