@@ -151,8 +151,12 @@ void THost::StopServers() { FImpl->StopServers(); }
 bool THost::Running() const { return FImpl->FHttpServer != nullptr; }
 uint16_t THost::DiscoveryPort() const { return FImpl->FUdpServer ? FImpl->FUdpServer->Port() : 0; }
 
+// Whether TVTest reacts or not, it is forgotten: the next command searches
+// again (the power button's second press then acts on the PC).
 void THost::CloseViewer() {
-    if (TWindow viewer = FImpl->FViewer.GetViewerWindow()) FImpl->FViewer.SendViewerCommand(viewer, CMD_CLOSE, 0);
+    TViewerBridge& viewer = FImpl->FViewer;
+    if (TWindow window = viewer.GetViewerWindow()) viewer.SendViewerCommand(window, CMD_CLOSE, 0);
+    viewer.Record().Clear();
 }
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "host/HttpConnection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -51,12 +52,13 @@ bool ReadMore(const TSocket& socket, std::string& buffer, TClock::time_point dea
     }
 }
 
-void SendResponse(const TSocket& socket, const THttpResponse& response, bool withBody,
+// False when the reply could not be sent (the peer went away or stopped reading).
+bool SendResponse(const TSocket& socket, const THttpResponse& response, bool withBody,
                   bool keepAlive) {
     std::string out =
         FormatResponseHead(response.Status, response.ContentType, response.Body.size(), keepAlive);
     if (withBody) out += response.Body;
-    socket.SendAll(out.data(), out.size());
+    return socket.SendAll(out.data(), out.size());
 }
 
 // Ends the connection so that the peer reads the whole reply: stop sending,
@@ -128,7 +130,7 @@ void ServeHttpConnection(const TSocket& socket, const THttpHandler& handler,
         buffer.erase(0, total);
 
         THttpResponse response = HandleRequest(request, handler);
-        SendResponse(socket, response, request.Method != "HEAD", head.KeepAlive);
+        if (!SendResponse(socket, response, request.Method != "HEAD", head.KeepAlive)) return;
         if (!head.KeepAlive) {
             CloseGracefully(socket);
             return;

@@ -184,4 +184,6 @@ void TSocket::SetNoDelay() const {
                  sizeof on);
 }
 
+void TSocket::SetSendTimeout(int ms) const { SetSendTimeoutOption(Native(FHandle), ms); }
+
 } // namespace qv

@@ -33,6 +33,11 @@ inline void PrepareBind(TNative s, bool tcp) {
     if (tcp) ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
 }
 
+inline void SetSendTimeoutOption(TNative s, int ms) {
+    timeval tv{ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
 inline int PollReadable(TNative s, int timeoutMs) {
     pollfd p{s, POLLIN, 0};
     int r = ::poll(&p, 1, timeoutMs);

@@ -29,6 +29,11 @@ inline bool Interrupted() { return WSAGetLastError() == WSAEINTR; }
 // closed connections are in TIME_WAIT, so "Stop" then "Start" would fail.
 inline void PrepareBind(TNative, bool /*tcp*/) {}
 
+inline void SetSendTimeoutOption(TNative s, int ms) {
+    DWORD timeout = static_cast<DWORD>(ms);
+    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+}
+
 inline int PollReadable(TNative s, int timeoutMs) {
     fd_set set;
     FD_ZERO(&set);

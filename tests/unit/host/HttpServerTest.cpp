@@ -18,6 +18,10 @@ using qvtest::TReply;
 // Echoes what reached the handler: method, path, the parameter "p", body.
 void Echo(const THttpRequest& request, THttpResponse& response) {
     if (request.Path == "/throw") throw std::runtime_error("broken handler");
+    if (request.Path == "/big") {
+        response.Body.assign(1 << 20, 'x');
+        return;
+    }
     const std::string* p = request.Param("p");
     response.Body = request.Method + " " + request.Path + " " + (p ? *p : "-") + " " + request.Body;
 }
@@ -116,6 +120,22 @@ TEST(HttpServer, ClosesIdleConnections) {
     THttpTestClient partial(server.Port());
     partial.Send("GET /a HTTP/1.1\r\n");
     EXPECT_TRUE(partial.ClosedByServer(5000));
+}
+
+TEST(HttpServer, APeerThatStopsReadingLosesItsConnection) {
+    THttpServer server(Echo);
+    server.SetIdleTimeoutMs(300);
+    ASSERT_TRUE(server.Start(0));
+    THttpTestClient reader(server.Port());
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "GET /big HTTP/1.1\r\n\r\n";
+    reader.Send(many); // 40 MiB of replies that nobody reads
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gone = server.ConnectionCount() == 0;
+    }
+    EXPECT_TRUE(gone);
 }
 
 TEST(HttpServer, ClosesConnectionsBeyondTheLimitAtOnce) {
