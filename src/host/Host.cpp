@@ -1,131 +1,138 @@
 #include "host/Host.h"
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 #include "base/Errors.h"
 #include "catalogue/BonDriverManager.h"
 #include "catalogue/EPGInfoManager.h"
 #include "catalogue/EpgLibrary.h"
+#include "catalogue/LocalTime.h"
 #include "host/CommandHandler.h"
 #include "host/Discovery.h"
-#include "host/HostPlatform.h"
+#include "host/DriverCatalogue.h"
 #include "host/HttpServer.h"
+#include "host/ListReplies.h"
 #include "host/ListState.h"
 #include "host/UdpServer.h"
+#include "host/ViewerBridge.h"
 #include "host/ViewerCodes.h"
-#include "platform/DirectoryLister.h"
 #include "platform/File.h"
+#include "platform/UserMessages.h"
 
 namespace qv {
 
-namespace {
-
-// The PC-side buttons: the power and timer buttons go to the main window;
-// starting TVTest and the layout's power actions are connected by the
-// launcher and the layout (until then they do nothing).
-class THostActions : public IHostActions {
-  public:
-    explicit THostActions(IMainThread& mainThread) : FMainThread(mainThread) {}
-    void PostPowerButton() override { FMainThread.PostPowerButton(); }
-    void PostTimerButton(TWindow viewer) override { FMainThread.PostTimerButton(viewer); }
-    void MonitorOn() override { FMainThread.RunOnMainThread([] { WakeMonitor(); }); }
-    void LaunchViewer() override {}
-    void RunPowerOffAction() override {}
-    void RunTimerAction() override {}
-
-  private:
-    IMainThread& FMainThread;
-};
-
-std::string PortInUseText(int32_t port) { return "Port" + std::to_string(port) + "は使用中です"; }
-
-} // namespace
-
 class THostImpl {
   public:
-    THostImpl(IUserMessages& messages, IMainThread& mainThread)
-        : FMessages(messages), FMainThread(mainThread), FActions(mainThread) {}
+    explicit THostImpl(const THostPlatform& platform)
+        : FPlatform(platform), FIdentity(LookUpHostIdentity()), FCatalogue(platform.Messages),
+          FCatalogueView(FCatalogue), FLists(FCatalogue, platform.Lister), FListView(FLists),
+          FBridge(platform.Viewer, FCatalogueView), FCommands(FBridge, FListView, platform.Actions) {}
+
     ~THostImpl() {
         StopServers();
         UnloadEpgDll();
     }
 
-    TStartResult StartServers(const TServerSettings& settings);
+    TStartResult StartServers(const TServerSettings& s);
     void StopServers();
+    bool Running() const { return FHttpServer != nullptr; }
+    uint16_t DiscoveryPort() const { return FUdpServer ? FUdpServer->Port() : 0; }
+    void CloseViewer() {
+        if (TWindow viewer = FBridge.GetViewerWindow()) FBridge.SendViewerCommand(viewer, CMD_CLOSE, 0);
+    }
+
+  private:
+    bool StartHttp();
     void StartDiscovery();
     void StartEpg();
-    void OnDatagram(const TUdpDatagram& datagram);
+    void AnswerProbe(const TUdpDatagram& datagram);
 
-    IUserMessages& FMessages;
-    IMainThread& FMainThread;
-    TServerSettings FSettings;
-    const THostIdentity FIdentity = LookUpHostIdentity();
-    TBonDriverManager FCatalogue{FMessages};
-    TDriverCatalogueOf<TBonDriverManager> FDrivers{FCatalogue};
-    TSystemDirectoryLister FLister;
-    TListState FLists{FCatalogue, FLister};
-    TListRepliesOf<TListState> FListReplies{FLists};
-    std::unique_ptr<IViewerPlatform> FPlatform = CreateViewerPlatform();
-    TViewerBridge FViewer{*FPlatform, FDrivers};
-    THostActions FActions;
-    TCommandHandler FCommands{FViewer, FListReplies, FActions};
+    THostPlatform FPlatform;
+    const THostIdentity FIdentity; // FHostName, FMacAddress: looked up once
+    TServerSettings FSettings;     // FPort, FTVTestPath, ...: taken at StartServers
+
+    // Declared in the order they depend on each other; the servers last, so
+    // they go first.
+    TBonDriverManager FCatalogue;
+    TDriverCatalogueOf<TBonDriverManager> FCatalogueView;
+    TListState FLists;
+    TListRepliesOf<TListState> FListView;
+    TViewerBridge FBridge;
+    TCommandHandler FCommands;
     std::unique_ptr<TEPGInfoManager> FEpgManager;
-    // Last, so that they stop before anything their handlers use goes away.
     std::unique_ptr<THttpServer> FHttpServer;
     std::unique_ptr<TUdpServer> FUdpServer;
+    // The responder as its own listening thread may use it: the pointer is
+    // cleared before the server is stopped, which waits for that thread.
+    std::atomic<TUdpServer*> FUdpLive{nullptr};
 };
 
-TStartResult THostImpl::StartServers(const TServerSettings& settings) {
-    // The catalogue is reloaded only while no server reads it.
-    StopServers();
-    FSettings = settings;
-    if (settings.TVTestPath.empty() || !FileExists(settings.TVTestPath)) return TStartResult::NoViewerPath;
-    FCatalogue.LoadDrivers(FormatCommaText(settings.BonDriverPaths));
+TStartResult THostImpl::StartServers(const TServerSettings& s) {
+    if (Running()) return TStartResult::AlreadyRunning;
+    FSettings = s;
+    if (s.TVTestPath.empty() || !FileExists(s.TVTestPath)) return TStartResult::NoViewerPath;
+
+    // The catalogue is only ever reloaded while no server runs.
+    FCatalogue.LoadDrivers(FormatCommaText(s.BonDriverPaths));
     if (FCatalogue.DriverCount(SPACE_TERRESTRIAL) + FCatalogue.DriverCount(SPACE_BS) +
             FCatalogue.DriverCount(SPACE_CS) ==
         0)
         return TStartResult::NoDrivers;
 
-    auto http = std::make_unique<THttpServer>(
-        [this](const THttpRequest& q, THttpResponse& r) { FCommands.HTTPServerCommandGet(q, r); });
-    if (settings.Port <= 0 || settings.Port > 65535 || !http->Start(static_cast<uint16_t>(settings.Port))) {
-        FMessages.ShowError(PortInUseText(settings.Port));
+    if (!StartHttp()) {
+        FPlatform.Messages.ShowError("Port" + std::to_string(s.Port) + "は使用中です");
         return TStartResult::PortInUse;
     }
-    FHttpServer = std::move(http);
     StartDiscovery();
     StartEpg();
-    FLists.SetTsFolders(settings.TsFolders);
+    FLists.SetTsFolders(s.TsFolders);
     return TStartResult::Started;
 }
 
+bool THostImpl::StartHttp() {
+    if (FSettings.Port < 1 || FSettings.Port > 65535) return false; // no port can be bound
+    auto server = std::make_unique<THttpServer>(
+        [this](const THttpRequest& request, THttpResponse& response) { FCommands.HTTPServerCommandGet(request, response); });
+    if (!server->Start(static_cast<uint16_t>(FSettings.Port))) return false;
+    FHttpServer = std::move(server);
+    return true;
+}
+
 void THostImpl::StartDiscovery() {
-    auto udp = std::make_unique<TUdpServer>([this](const TUdpDatagram& d) { OnDatagram(d); });
-    if (StartOnFirstFreePort(*udp, FirstDiscoveryPort, DiscoveryPortCount) != 0) FUdpServer = std::move(udp);
+    // The first free port of five; without one the program runs without
+    // discovery, silently.
+    auto server = std::make_unique<TUdpServer>([this](const TUdpDatagram& d) { AnswerProbe(d); });
+    if (StartOnFirstFreePort(*server, FirstDiscoveryPort, DiscoveryPortCount) == 0) return;
+    FUdpServer = std::move(server);
+    FUdpLive = FUdpServer.get();
 }
 
-// The reply is made on the main thread. The work may run late (after the
-// window gave up waiting), so it carries copies and leaves its result in
-// shared memory.
-void THostImpl::OnDatagram(const TUdpDatagram& datagram) {
+void THostImpl::AnswerProbe(const TUdpDatagram& datagram) {
+    // The reply is made on the main thread, as the settings window's own work
+    // is; the state travels by value because a busy main thread may take the
+    // work after this thread has given up waiting.
     auto reply = std::make_shared<std::optional<std::string>>();
-    FMainThread.RunOnMainThread([reply, data = datagram.Data, identity = FIdentity, port = FSettings.Port] {
-        *reply = UDPServerUDPRead(data, identity, port);
-    });
-    if (*reply) FUdpServer->SendTo(datagram.Peer, **reply);
+    THostIdentity identity = FIdentity;
+    int32_t port = FSettings.Port;
+    std::string data = datagram.Data;
+    FPlatform.MainThread.RunOnMainThread(
+        [reply, identity, port, data] { *reply = UDPServerUDPRead(data, identity, port); });
+    if (TUdpServer* udp = FUdpLive.load(); *reply && udp) udp->SendTo(datagram.Peer, **reply);
 }
 
-// A guide that fails to build is reported and left out: the servers run on
-// without programme texts, and Start/Stop stay in step with them.
 void THostImpl::StartEpg() {
     FLists.SetEpgManager(nullptr);
     FEpgManager.reset();
     if (FSettings.EpgDataDir.empty() || !LoadEpgDll(FSettings.EpgDllPath)) return;
-    auto epg = std::make_unique<TEPGInfoManager>(FSettings.EpgDataDir, *EpgDll(), FLister, SystemClock());
+    auto epg = std::make_unique<TEPGInfoManager>(FSettings.EpgDataDir, *EpgDll(), FPlatform.Lister, SystemClock());
     try {
         epg->Refresh();
     } catch (const EQuorvaneError& e) {
-        FMessages.ShowError(e.what());
+        // The servers already run: keep them, without programme data, and
+        // tell the user why the guide is missing.
+        FPlatform.Messages.ShowError(e.what());
         return;
     }
     FEpgManager = std::move(epg);
@@ -133,30 +140,19 @@ void THostImpl::StartEpg() {
 }
 
 void THostImpl::StopServers() {
-    FHttpServer.reset();
-    // Stopped before it is freed: its handler still reaches it through FUdpServer.
-    if (FUdpServer) FUdpServer->Stop();
-    FUdpServer.reset();
+    FHttpServer.reset(); // waits for the requests that run
+    FUdpLive = nullptr;
+    FUdpServer.reset(); // waits for a probe being answered
     FLists.SetEpgManager(nullptr);
     FEpgManager.reset();
 }
 
-THost::THost(IUserMessages& messages, IMainThread& mainThread)
-    : FImpl(std::make_unique<THostImpl>(messages, mainThread)) {}
-
+THost::THost(const THostPlatform& platform) : FImpl(std::make_unique<THostImpl>(platform)) {}
 THost::~THost() = default;
-
 TStartResult THost::StartServers(const TServerSettings& settings) { return FImpl->StartServers(settings); }
 void THost::StopServers() { FImpl->StopServers(); }
-bool THost::Running() const { return FImpl->FHttpServer != nullptr; }
-uint16_t THost::DiscoveryPort() const { return FImpl->FUdpServer ? FImpl->FUdpServer->Port() : 0; }
-
-// Whether TVTest reacts or not, it is forgotten: the next command searches
-// again (the power button's second press then acts on the PC).
-void THost::CloseViewer() {
-    TViewerBridge& viewer = FImpl->FViewer;
-    if (TWindow window = viewer.GetViewerWindow()) viewer.SendViewerCommand(window, CMD_CLOSE, 0);
-    viewer.Record().Clear();
-}
+bool THost::Running() const { return FImpl->Running(); }
+uint16_t THost::DiscoveryPort() const { return FImpl->DiscoveryPort(); }
+void THost::CloseViewer() { FImpl->CloseViewer(); }
 
 } // namespace qv

@@ -1,7 +1,8 @@
 // THost: everything the phone talks to, owned for the program's life by the
 // main window. It holds the settings taken at StartServers, the catalogue,
 // the EPG reader, the list state, the viewer bridge and the two servers, and
-// starts and stops the servers in their order.
+// starts and stops the servers in their order. Portable: the window hands it
+// the OS side, tests hand it fakes.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +11,13 @@
 #include <string>
 
 #include "base/CommaList.h"
-#include "platform/UserMessages.h"
 
 namespace qv {
+
+class IUserMessages;
+class IViewerPlatform;
+class IHostActions;
+class IDirectoryLister;
 
 // What StartServers takes from the settings window.
 struct TServerSettings {
@@ -25,36 +30,46 @@ struct TServerSettings {
 
 enum class TStartResult {
     Started,
+    AlreadyRunning,
     NoViewerPath, // TVTest's path is empty or names no file: silently stopped
     NoDrivers,    // no BonDriver serves any kind of space: silently stopped
     PortInUse,    // the HTTP port could not be bound: the user was told
 };
 
-// Runs work on the main window's thread and waits for it (the discovery
-// handler and the power and timer buttons run there).
+// Runs work on the main window's thread and waits for it; the discovery
+// reply is made there.
 class IMainThread {
   public:
     virtual ~IMainThread() = default;
     virtual void RunOnMainThread(const std::function<void()>& work) = 0;
-    virtual void PostPowerButton() = 0;
-    virtual void PostTimerButton(uintptr_t viewerWindow) = 0;
+};
+
+// The OS side of the host, supplied by the window (or a test). Every part
+// must outlive the THost.
+struct THostPlatform {
+    IUserMessages& Messages;
+    IMainThread& MainThread;
+    IViewerPlatform& Viewer;
+    IHostActions& Actions;
+    IDirectoryLister& Lister;
 };
 
 class THostImpl;
 
 class THost {
   public:
-    THost(IUserMessages& messages, IMainThread& mainThread);
-    ~THost(); // stops the servers first
+    explicit THost(const THostPlatform& platform);
+    ~THost(); // stops the servers before anything their handlers use goes away
     THost(const THost&) = delete;
     THost& operator=(const THost&) = delete;
 
     TStartResult StartServers(const TServerSettings& settings);
     void StopServers();
     bool Running() const;
-    // The port the discovery responder listens on, 0 when none.
+    // The port of the discovery responder; 0 when it could not start.
     uint16_t DiscoveryPort() const;
-    // Exit: closes TVTest through the plug-in when a viewer runs.
+    // Exit and the phone's power button: closes TVTest through the plug-in
+    // when a viewer runs.
     void CloseViewer();
 
   private:

@@ -7,7 +7,8 @@ from winehelp import StandIn
 def test_not_enabled_then_enable_disable_enable_then_close(wine, standin_folder):
     """Initialised but not enabled nothing answers; each enabling installs
     the callback and maps the block anew, each disabling releases both; code 2
-    closes TVTest."""
+    closes TVTest. Whether the block exists tells who holds it: nothing else in
+    the Wine session may have it open while this test runs (Quorvane creates it)."""
     with StandIn(wine, standin_folder, options=["--no-enable", "--driver=BonDriver_T.dll"]) as standin:
         assert standin.events("plugin_initialize")[0]["result"] is True
         assert standin.events("plugin_enable") == [] and standin.events("set_window_message_callback") == []

@@ -4,7 +4,7 @@ import subprocess
 
 import pytest
 
-from winehelp import StandIn, WineError, windows_path
+from winehelp import StandIn, WineError, kill_group, windows_path
 
 TVTPLAY_GET_DURATION, TVTPLAY_SEEK, TVTPLAY_GET_POSITION = 0, 1, 3
 FULLSCREEN_TITLE = "TVTest stand-in full screen (not a TV viewer)"
@@ -59,10 +59,15 @@ def test_without_tvtplay_its_message_stays_unanswered(wine, standin_folder):
         assert standin.events("tvtplay") == []
 
 
+def x_tool(wine, *args):
+    """The output of an X tool on Wine's display, in English."""
+    return subprocess.run(list(args) + ["-display", wine.env["DISPLAY"]], capture_output=True, text=True,
+                          timeout=10, env={**wine.env, "LC_ALL": "C"}).stdout
+
+
 def x_window(wine, title):
     """xwininfo's geometry and map state of the X window with this title."""
-    out = subprocess.run(["xwininfo", "-display", wine.env["DISPLAY"], "-name", title], capture_output=True,
-                         text=True, timeout=10).stdout
+    out = x_tool(wine, "xwininfo", "-name", title)
     fields = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line and "xwininfo" not in line)
     return {k.strip(): v.strip() for k, v in fields.items()}
 
@@ -74,8 +79,7 @@ def test_hidden_main_window_and_full_screen_window(wine, standin_folder):
         assert wine.send("--wait=300", f"--pid={standin.pid}", "--any", "0")["exit_code"] == 0
 
         full = standin.events("fullscreen_window")[0]
-        screen = subprocess.run(["xdpyinfo", "-display", wine.env["DISPLAY"]], capture_output=True, text=True,
-                                timeout=10).stdout
+        screen = x_tool(wine, "xdpyinfo")
         dimensions = next(line.split()[1] for line in screen.splitlines() if "dimensions:" in line)
         assert f"{full['width']}x{full['height']}" == dimensions
         shown = x_window(wine, FULLSCREEN_TITLE)
@@ -90,3 +94,18 @@ def test_unknown_option_ends_it_with_an_error_in_the_journal(wine, standin_folde
     messages = standin.events("error")[0]["messages"]
     assert messages[0].startswith("--no-such-option: ") and messages[1].startswith("--duration=long: ")
     assert standin.events("ready") == []
+
+
+def test_started_by_another_program_it_journals_through_its_ini(wine, standin_folder):
+    """As when Quorvane launches TVTest: no options of ours on the command line."""
+    standin = StandIn(wine, standin_folder, ini={"driver": "BonDriver_T.dll"}).lay_out()
+    launched = wine.spawn(standin.exe, "/tvtpipe", "/f", log_path=standin_folder / "launched.log")
+    try:
+        standin.attach()
+        assert standin.events("start")[0]["tvtest_args"] == ["/tvtpipe", "/f"]
+        assert standin.send(4)["string"].endswith("\\BonDriver_T.dll")
+        standin.stop()
+        assert standin.events("exit")
+        assert launched.wait(timeout=15) == 0
+    finally:
+        kill_group(launched)

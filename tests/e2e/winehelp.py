@@ -131,7 +131,7 @@ class WineSession:
     def run(self, exe, *args, timeout=30):
         """Runs a Windows console program to its end: (exit code, stdout text)."""
         proc = subprocess.Popen(["wine", str(exe), *map(str, args)], env=self.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
         try:
             out, _ = proc.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -151,7 +151,7 @@ class WineSession:
         code, out = self.run(SENDER, *args, timeout=timeout)
         lines = [line for line in out.splitlines() if line.strip().startswith("{")]
         if not lines:
-            raise WineError(f"halvexa-send {' '.join(map(str, args))} answered nothing (exit code {code})")
+            raise WineError(f"halvexa-send {' '.join(map(str, args))} answered nothing (exit code {code}): {out!r}")
         answer = json.loads(lines[-1])
         answer["exit_code"] = code
         return answer
@@ -162,9 +162,14 @@ class StandIn:
 
         folder/TVTest.exe
         folder/Plugins/<plugins>
-        folder/StandIn.ini          when ini is given ({key: value} of section [StandIn])
-        folder/journal.jsonl        the journal (unless the options name another)
-        folder/standin.log          what Wine printed
+        folder/StandIn.ini          section [StandIn]: the journal's path and the given ini settings
+        folder/journal.jsonl        the journal
+        folder/standin.log          what Wine printed (when started here)
+
+    start() lays the folder out and starts the stand-in with the given
+    command-line options. A test whose program under test starts TVTest.exe
+    itself calls lay_out() first and attach() once it has been started; the
+    ini makes such a run journal to the same file.
     """
 
     def __init__(self, session, folder, *, plugins=(PLUGIN,), options=(), ini=None):
@@ -172,50 +177,69 @@ class StandIn:
         self.folder = Path(folder)
         self.plugins = [Path(p) for p in plugins]
         self.options = list(options)
-        self.ini = ini
+        self.ini = dict(ini or {})
         self.journal = self.folder / "journal.jsonl"
-        self.proc = None
+        self.exe = self.folder / "TVTest.exe"
+        self.proc = None  # when started here
         self.pid = None   # the Windows process id
         self.hwnd = None  # the main window
 
     def lay_out(self):
         plugins = self.folder / "Plugins"
         plugins.mkdir(parents=True, exist_ok=True)
-        shutil.copy2(STANDIN, self.folder / "TVTest.exe")
+        shutil.copy2(STANDIN, self.exe)
         for plugin in self.plugins:
             shutil.copy2(plugin, plugins / plugin.name)
-        if self.ini is not None:
-            lines = ["[StandIn]"] + [f"{k}={v}" for k, v in self.ini.items()]
-            (self.folder / "StandIn.ini").write_text("\r\n".join(lines) + "\r\n", encoding="utf-8")
+        settings = {"journal": windows_path(self.journal), **self.ini}
+        lines = ["[StandIn]"] + [f"{k}={v}" for k, v in settings.items()]
+        # The stand-in reads its ini in the ANSI code page, 932 under the project's Wine.
+        (self.folder / "StandIn.ini").write_text("\r\n".join(lines) + "\r\n", encoding="cp932")
+        return self
 
     def start(self, timeout=60):
         self.lay_out()
-        args = list(self.options)
-        if not any(a.startswith("--journal=") for a in args) and not (self.ini and "journal" in self.ini):
-            args.insert(0, f"--journal={windows_path(self.journal)}")
-        self.proc = self.session.spawn(self.folder / "TVTest.exe", *args, log_path=self.folder / "standin.log",
+        self.proc = self.session.spawn(self.exe, *self.options, log_path=self.folder / "standin.log",
                                        cwd=self.folder)
         try:
-            ready = self.wait_for("ready", timeout=timeout)
+            return self.attach(timeout=timeout)
         except WineError:
             self.stop()
             raise
+
+    def attach(self, since=0, timeout=60):
+        """Waits for a run that has been started to be ready; learns its process and window."""
+        ready = self.wait_for("ready", since, timeout=timeout)
         self.pid, self.hwnd = ready["pid"], ready["hwnd"]
         return self
 
+    def running(self):
+        if self.proc is not None:
+            return self.proc.poll() is None
+        return self.hwnd is not None and not self.events("exit", self._ready_index())
+
+    def _ready_index(self):
+        events = self.events()
+        return max((i for i, e in enumerate(events) if e["event"] == "ready" and e["hwnd"] == self.hwnd),
+                   default=0)
+
     def stop(self, timeout=15):
-        """Asks the stand-in to quit, then ends it by force when it does not."""
-        if self.proc is None:
-            return
+        """Asks the stand-in to quit and ends it by force when it does not."""
         try:
-            if self.proc.poll() is None and self.hwnd is not None:
+            if self.running():
+                since = self._ready_index()
                 self.session.send(f"--hwnd={self.hwnd}", "--control=quit", timeout=timeout)
-                self.proc.wait(timeout=timeout)
+                if self.proc is not None:
+                    self.proc.wait(timeout=timeout)
+                else:
+                    self.wait_for("exit", since, timeout=timeout)
         except (WineError, subprocess.TimeoutExpired):
-            pass
+            if self.proc is None and self.pid is not None:  # started by another program
+                self.session.run("taskkill", "/F", "/PID", self.pid)
         finally:
-            kill_group(self.proc)
-            self.proc = None
+            if self.proc is not None:
+                kill_group(self.proc)
+                self.proc = None
+            self.hwnd = None
 
     def wait_exit(self, timeout=15):
         try:
@@ -235,9 +259,9 @@ class StandIn:
         """The journal's events, in order; only those named `name` when given."""
         if not self.journal.exists():
             return []
-        lines = self.journal.read_text(encoding="utf-8").splitlines()
-        # A line still being written has no end yet; it is read next time.
-        events = [json.loads(line) for line in lines if line.endswith("}")][since:]
+        # Only whole lines: one still being written is read next time.
+        lines = self.journal.read_bytes().decode("utf-8").split("\n")[:-1]
+        events = [json.loads(line) for line in lines][since:]
         return [e for e in events if name is None or e["event"] == name]
 
     def mark(self):

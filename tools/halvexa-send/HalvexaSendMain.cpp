@@ -17,7 +17,9 @@
 // Exit code: 0 sent, 1 no window, 2 bad arguments, 3 no shared block, 4 no answer in time.
 #include "SharedBlock.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cwctype>
 #include <cstring>
 #include <cwchar>
 #include <map>
@@ -54,12 +56,14 @@ TArgs ParseArgs(int argc, wchar_t** argv) {
     return args;
 }
 
-// Decimal or 0x hexadecimal, the whole text.
+// Decimal (a leading 0 is no octal prefix) or 0x hexadecimal, the whole text.
 bool ParseNumber(const std::wstring& text, long long& value) {
-    if (text.empty()) return false;
+    const bool hex = text.rfind(L"0x", 0) == 0 || text.rfind(L"0X", 0) == 0;
+    if (text.empty() || std::iswspace(text[0])) return false;
     wchar_t* end = nullptr;
-    value = std::wcstoll(text.c_str(), &end, 0);
-    return *end == L'\0';
+    errno = 0;
+    value = std::wcstoll(text.c_str(), &end, hex ? 16 : 10);
+    return *end == L'\0' && end != text.c_str() && errno == 0;
 }
 
 struct TWindowSearch {
@@ -157,8 +161,8 @@ int Control(HWND hwnd, const std::wstring& command) {
                         static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)),
                         const_cast<wchar_t*>(command.c_str())};
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
-                             SMTO_ABORTIFHUNG, SEND_TIMEOUT_MS, &result))
+    if (!SendMessageTimeoutW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
+                             SEND_TIMEOUT_MS, &result))
         return Fail(4, "no answer in time");
     std::printf("{\"command\":%s,\"result\":%lld}\n", JsonString(command).c_str(),
                 static_cast<long long>(result));
@@ -194,7 +198,7 @@ int Send(HWND hwnd, const TArgs& args) {
 
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutW(hwnd, message, static_cast<WPARAM>(code), static_cast<LPARAM>(lParam),
-                             SMTO_ABORTIFHUNG, SEND_TIMEOUT_MS, &result))
+                             SMTO_NORMAL, SEND_TIMEOUT_MS, &result))
         return Fail(4, "no answer in time");
 
     std::printf("{\"hwnd\":%lld,\"message\":%u,\"code\":%lld,\"lparam\":%lld,\"result\":%lld,"

@@ -119,8 +119,11 @@ void TMainForm::CreateControls() {
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
     };
     // A labelled edit: the label sits just above the edit.
-    auto labelled = [&](const wchar_t* label, int x, int y, int w, int h, int id, DWORD extra) {
-        make(L"STATIC", label, 0, 0, x, y - 16, w, 14, -1);
+    auto label = [&](const wchar_t* caption, int x, int y) {
+        FLabels.push_back(make(L"STATIC", caption, SS_NOPREFIX, 0, x, y, 0, 0, -1));
+    };
+    auto labelled = [&](const wchar_t* caption, int x, int y, int w, int h, int id, DWORD extra) {
+        label(caption, x, y - 16);
         return make(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL | extra, WS_EX_CLIENTEDGE, x, y, w, h, id);
     };
     auto button = [&](const wchar_t* caption, int x, int y, int w, int h, int id) {
@@ -138,11 +141,11 @@ void TMainForm::CreateControls() {
     Button8 = button(L"...", 276, 100, 22, 22, ID_BUTTON8);
     LabeledEdit3 = labelled(L"EPGData", 8, 140, 265, 20, ID_EDIT3, 0);
     Button7 = button(L"...", 276, 140, 22, 22, ID_BUTTON7);
-    make(L"STATIC", L"BonDriver", 0, 0, 8, 168, 120, 14, -1);
+    label(L"BonDriver", 8, 168);
     ListBox1 = listBox(8, 184, 233, 80, ID_LISTBOX1);
     Button3 = button(L"追加", 252, 184, 52, 25, ID_BUTTON3);
     Button4 = button(L"削除", 252, 216, 52, 25, ID_BUTTON4);
-    make(L"STATIC", L"TSファイルフォルダ", 0, 0, 8, 272, 160, 14, -1);
+    label(L"TSファイルフォルダ", 8, 272);
     ListBox2 = listBox(8, 288, 233, 80, ID_LISTBOX2);
     Button5 = button(L"追加", 252, 288, 52, 25, ID_BUTTON5);
     Button6 = button(L"削除", 252, 320, 52, 25, ID_BUTTON6);
@@ -157,7 +160,7 @@ void TMainForm::CreateControls() {
     EnableWindow(Button10, FALSE);
 }
 
-void TMainForm::ChooseFont() {
+void TMainForm::ApplyFormFont() {
     if (FontInstalled(L"Meiryo UI"))
         FFont = CreateFontW(FontHeight(8), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Meiryo UI");
     else if (FontInstalled(L"MS UI Gothic"))
@@ -170,6 +173,19 @@ void TMainForm::ChooseFont() {
             return TRUE;
         },
         reinterpret_cast<LPARAM>(font));
+    for (HWND label : FLabels) AutoSizeLabel(label, font);
+}
+
+void TMainForm::AutoSizeLabel(HWND label, HFONT font) {
+    // Labels take the size of their caption in the chosen font.
+    std::wstring text = Widen(GetText(label));
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::string TMainForm::ProgramPath() const {
@@ -180,8 +196,10 @@ std::string TMainForm::ProgramPath() const {
 
 void TMainForm::FormCreate() {
     CreateControls();
-    FHost = std::make_unique<THost>(FMessages, *this);
-    ChooseFont();
+    FViewerPlatform = std::make_unique<TWin32ViewerPlatform>();
+    FActions = std::make_unique<TMainWindowActions>(Handle());
+    FHost = std::make_unique<THost>(THostPlatform{FMessages, *this, *FViewerPlatform, *FActions, FLister});
+    ApplyFormFont();
     ReadSettings();
 
     PopupMenu1 = CreatePopupMenu();
@@ -264,6 +282,8 @@ void TMainForm::FormDestroy() {
     if (FHost) {
         FHost->CloseViewer();
         FHost.reset(); // stops the servers before the state their handlers use goes away
+        FActions.reset();
+        FViewerPlatform.reset();
     }
     TrayIcon1.reset();
 }
@@ -399,12 +419,6 @@ void TMainForm::RunOnMainThread(const std::function<void()>& work) {
                              &result) &&
         GetLastError() != ERROR_TIMEOUT)
         delete task; // never delivered
-}
-
-void TMainForm::PostPowerButton() { PostMessageW(Handle(), WM_POWER_BUTTON, 0, 0); }
-
-void TMainForm::PostTimerButton(uintptr_t viewerWindow) {
-    PostMessageW(Handle(), WM_TIMER_BUTTON, static_cast<WPARAM>(viewerWindow), 0);
 }
 
 void TMainForm::WMPowerButton() {

@@ -5,10 +5,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 #include "base/CommaList.h"
 #include "host/Host.h"
+#include "host/win32/MainWindowActions.h"
+#include "host/win32/ViewerPlatformWin32.h"
+#include "platform/DirectoryLister.h"
 #include "host/win32/MessageBoxes.h"
 #include "host/win32/TrayIcon.h"
 #include "host/win32/Form.h"
@@ -24,22 +28,16 @@ class TMainForm : public TForm, public IMainThread {
     // not be created. The window is shown unless it starts minimised.
     bool Create();
 
-    // Window messages of the program (the phone's power and timer buttons).
-    static constexpr UINT WM_TIMER_BUTTON = 0x8100;
-    static constexpr UINT WM_POWER_BUTTON = 0x8101;
-
-    // IMainThread: the discovery handler and the phone's power and timer
-    // buttons run on this window's thread.
+    // IMainThread: the discovery reply is made on this window's thread.
     void RunOnMainThread(const std::function<void()>& work) override;
-    void PostPowerButton() override;
-    void PostTimerButton(uintptr_t viewerWindow) override;
 
   protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
   private:
     void CreateControls();
-    void ChooseFont();
+    void ApplyFormFont();
+    static void AutoSizeLabel(HWND label, HFONT font);
     void FormCreate();
     void FormDestroy();
     void ReadSettings();
@@ -75,6 +73,7 @@ class TMainForm : public TForm, public IMainThread {
          Button6 = nullptr, Button7 = nullptr, Button8 = nullptr, Button9 = nullptr, Button10 = nullptr,
          Button11 = nullptr;
     HWND ListBox1 = nullptr, ListBox2 = nullptr, CheckBox1 = nullptr;
+    std::vector<HWND> FLabels; // Label1, Label2 and the edits' labels
     HFONT FFont = nullptr;
     HMENU PopupMenu1 = nullptr;
     std::unique_ptr<TTrayIcon> TrayIcon1;
@@ -83,6 +82,10 @@ class TMainForm : public TForm, public IMainThread {
     TMessageBoxes FMessages;
     TStringList FBonDriverPaths; // full paths, same order as ListBox1
     TStringList ResolutionList;  // phone resolutions "WxH" for the layout editor
+    // The OS side of the host, then the host itself (it must go first).
+    std::unique_ptr<TWin32ViewerPlatform> FViewerPlatform;
+    std::unique_ptr<TMainWindowActions> FActions;
+    TSystemDirectoryLister FLister;
     std::unique_ptr<THost> FHost;
 };
 

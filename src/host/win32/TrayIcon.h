@@ -4,6 +4,7 @@
 
 #include <string>
 #include <windows.h>
+#include <shellapi.h>
 
 namespace qv {
 

@@ -6,10 +6,12 @@
 
 #include <atomic>
 
+#include "FakeViewer.h"
 #include "HttpTestClient.h"
 #include "catalogue/ChannelFiles.h"
 #include "host/Discovery.h"
 #include "host/Socket.h"
+#include "platform/DirectoryLister.h"
 
 namespace {
 
@@ -22,8 +24,6 @@ class TInlineMainThread : public IMainThread {
         ++Runs;
         work();
     }
-    void PostPowerButton() override {}
-    void PostTimerButton(uintptr_t) override {}
     std::atomic<int> Runs{0};
 };
 
@@ -46,7 +46,10 @@ class HostTest : public ::testing::Test {
     TTempDir FDir;
     TRecordingMessages FMessages;
     TInlineMainThread FMainThread;
-    THost FHost{FMessages, FMainThread};
+    TFakeViewerPlatform FViewer;
+    TNoHostActions FActions;
+    TSystemDirectoryLister FLister;
+    THost FHost{{FMessages, FMainThread, FViewer, FActions, FLister}};
 };
 
 TEST_F(HostTest, StaysStoppedSilentlyWithoutViewerOrDrivers) {
@@ -95,7 +98,7 @@ TEST_F(HostTest, APortInUseIsReportedAndLeavesTheServersStopped) {
     TServerSettings s = Settings();
     ASSERT_EQ(FHost.StartServers(s), TStartResult::Started);
     TRecordingMessages otherMessages;
-    THost other(otherMessages, FMainThread);
+    THost other({otherMessages, FMainThread, FViewer, FActions, FLister});
     EXPECT_EQ(other.StartServers(s), TStartResult::PortInUse);
     EXPECT_FALSE(other.Running());
     EXPECT_EQ(other.DiscoveryPort(), 0);
@@ -105,6 +108,14 @@ TEST_F(HostTest, APortInUseIsReportedAndLeavesTheServersStopped) {
     s.Port = 70000;
     EXPECT_EQ(other.StartServers(s), TStartResult::PortInUse);
     EXPECT_EQ(otherMessages.Errors.back(), "Port70000は使用中です");
+}
+
+TEST_F(HostTest, ClosesARunningViewerThroughThePlugIn) {
+    FHost.CloseViewer();
+    EXPECT_TRUE(FViewer.Log().empty());
+    FViewer.AddViewerWindow(20, 7);
+    FHost.CloseViewer();
+    EXPECT_EQ(FViewer.Log().back(), "close");
 }
 
 } // namespace

@@ -1,0 +1,182 @@
+// The answers to the plug-ins' requests, from the stand-in's own state:
+// driver, channel, volume and controllers.
+#include "StandIn.h"
+
+#include "base/Path.h"
+#include "base/StrUtil.h"
+#include "base/TextConv.h"
+
+#include <algorithm>
+
+namespace {
+
+bool Listed(const std::vector<std::string>& names, const std::string& name) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& n) { return qv::SameText(n, name); });
+}
+
+std::string ButtonsJson(const TController& controller) {
+    std::string json = "[";
+    for (const TControllerButton& button : controller.Buttons) {
+        if (json.size() > 1) json += ',';
+        json += "{\"name\":" + TJsonLine::Quote(button.Name) +
+                ",\"command\":" + (button.Command ? TJsonLine::Quote(*button.Command) : "null") +
+                "}";
+    }
+    return json + "]";
+}
+
+} // namespace
+
+// TVTest reads the channel as a signed 16-bit number and the service id above it.
+LRESULT TStandIn::SetChannel(TLoadedPlugin& plugin, LPARAM space, LPARAM channelParam) {
+    const int channel = static_cast<SHORT>(LOWORD(channelParam));
+    const int service = HIWORD(channelParam);
+    const bool ok = !driverPath_.empty() && space >= 0 && channel >= 0 &&
+                    !Listed(options_.RefuseChannel, qv::ExtractFileName(driverPath_));
+    if (ok) {
+        space_ = static_cast<int>(space);
+        channel_ = channel;
+        service_ = service;
+        Repaint();
+    }
+    journal_.Write(TJsonLine("set_channel")
+                       .Str("plugin", plugin.File)
+                       .Int("space", space)
+                       .Int("channel", channel)
+                       .Int("service", service)
+                       .Str("driver", driverPath_)
+                       .Int("result", ok));
+    return ok;
+}
+
+// A bare file name resolves to the drivers folder, as TVTest resolves it to its own.
+std::string TStandIn::ResolveDriver(const std::string& name) const {
+    const bool hasFolder = name.find_first_of("\\/:") != std::string::npos;
+    return hasFolder ? name : qv::JoinPath(options_.DriversDir, name);
+}
+
+void TStandIn::SelectInitialDriver() {
+    if (!options_.Driver.empty()) driverPath_ = ResolveDriver(options_.Driver);
+}
+
+LRESULT TStandIn::SetDriverName(TLoadedPlugin& plugin, const wchar_t* name) {
+    const std::string requested = name ? qv::Narrow(name) : "";
+    const std::string path = requested.empty() ? "" : ResolveDriver(requested);
+    const bool ok = !path.empty() && !Listed(options_.RefuseDriver, qv::ExtractFileName(path));
+    if (ok) {
+        driverPath_ = path;
+        space_ = channel_ = -1; // a new driver starts without a channel
+        Repaint();
+    }
+    TJsonLine line("set_driver");
+    line.Str("plugin", plugin.File).Str("name", name).Str("path", path).Int("result", ok);
+    journal_.Write(line);
+    return ok;
+}
+
+LRESULT TStandIn::GetDriverFullPathName(TLoadedPlugin& plugin, wchar_t* buffer, LPARAM capacity) {
+    std::wstring path = qv::Widen(driverPath_);
+    LRESULT length = 0;
+    if (buffer && capacity > 0) {
+        path.resize(std::min<size_t>(path.size(), static_cast<size_t>(capacity) - 1));
+        std::copy(path.begin(), path.end(), buffer);
+        buffer[path.size()] = L'\0';
+        length = static_cast<LRESULT>(path.size());
+    }
+    journal_.Write(TJsonLine("get_driver_path")
+                       .Str("plugin", plugin.File)
+                       .Int("capacity", capacity)
+                       .Str("path", qv::Narrow(path))
+                       .Int("result", length));
+    return length;
+}
+
+// TVTest's volume runs from 0 to 100; anything else is refused.
+LRESULT TStandIn::SetVolume(LPARAM volume) {
+    const bool ok = volume >= 0 && volume <= 100;
+    if (ok) {
+        volume_ = static_cast<int>(volume);
+        Repaint();
+    }
+    journal_.Write(TJsonLine("set_volume").Int("volume", volume).Int("result", ok));
+    return ok;
+}
+
+LRESULT TStandIn::RegisterController(TLoadedPlugin& plugin, const TVTest::ControllerInfo* info) {
+    TJsonLine line("register_controller");
+    line.Str("plugin", plugin.File);
+    if (!info || info->Size < sizeof(TVTest::ControllerInfo) || !info->pszName ||
+        info->NumButtons < 0 || (info->NumButtons > 0 && !info->pButtonList)) {
+        journal_.Write(line.Str("error", "malformed controller record").Int("result", 0));
+        return FALSE;
+    }
+    TController controller{plugin.File, qv::Narrow(info->pszName), {}};
+    for (int i = 0; i < info->NumButtons; ++i) {
+        const TVTest::ControllerButtonInfo& button = info->pButtonList[i];
+        controller.Buttons.push_back(
+            {button.pszName ? qv::Narrow(button.pszName) : "",
+             button.pszDefaultCommand
+                 ? std::optional<std::string>(qv::Narrow(button.pszDefaultCommand))
+                 : std::nullopt});
+    }
+    const bool ok = !options_.RefuseController;
+    line.Int("size", info->Size)
+        .Int("flags", info->Flags)
+        .Str("name", info->pszName)
+        .Str("text", info->pszText)
+        .Int("button_count", info->NumButtons)
+        .Raw("buttons", ButtonsJson(controller))
+        .Str("ini_file", info->pszIniFileName)
+        .Str("section", info->pszSectionName)
+        .Int("controller_image", info->ControllerImageID)
+        .Int("selection_image", info->SelButtonsImageID)
+        .Bool("translate_message", info->pTranslateMessage != nullptr)
+        .Bool("client_data", info->pClientData != nullptr)
+        .Int("result", ok);
+    journal_.Write(line);
+    if (ok) controllers_.push_back(std::move(controller));
+    return ok;
+}
+
+LRESULT TStandIn::ControllerButtonDown(const wchar_t* name, LPARAM index) {
+    const std::string controllerName = name ? qv::Narrow(name) : "";
+    TJsonLine line("button_down");
+    line.Str("controller", name).Int("index", index);
+    for (const TController& controller : controllers_) {
+        if (!qv::SameText(controller.Name, controllerName)) continue;
+        if (index < 0 || index >= static_cast<LPARAM>(controller.Buttons.size())) break;
+        const TControllerButton& button = controller.Buttons[index];
+        line.Str("button", button.Name);
+        if (button.Command)
+            line.Str("command", *button.Command);
+        else
+            line.Null("command");
+        journal_.Write(line.Int("result", 1));
+        lastEvents_.push_back("button " + button.Name + " -> " +
+                              button.Command.value_or("(no command)"));
+        Repaint();
+        return TRUE;
+    }
+    journal_.Write(line.Int("result", 0));
+    return FALSE;
+}
+
+std::string TStandIn::StatusText() const {
+    std::string text =
+        "TVTest stand-in for Quorvane's tests and demo. This is not a TV viewer.\n\n";
+    text += "Driver: " + (driverPath_.empty() ? std::string("(none)") : driverPath_) + "\n";
+    text += "Space " + std::to_string(space_) + ", channel " + std::to_string(channel_) +
+            ", service " + std::to_string(service_) + "\n";
+    text += "Volume: " + std::to_string(volume_) + "\n";
+    for (const auto& plugin : plugins_)
+        text += "Plug-in " + plugin->File + (plugin->Enabled ? ": enabled\n" : ": not enabled\n");
+    const size_t shown = std::min<size_t>(lastEvents_.size(), 8);
+    for (size_t i = lastEvents_.size() - shown; i < lastEvents_.size(); ++i)
+        text += lastEvents_[i] + "\n";
+    return text;
+}
+
+void TStandIn::Repaint() {
+    if (mainWindow_) InvalidateRect(mainWindow_, nullptr, TRUE);
+}
