@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "base/TextConv.h"
-#include "host/ViewerCodes.h"
 
 namespace qv {
 
@@ -50,9 +49,9 @@ BOOL CALLBACK EnumProc(HWND hwnd, LPARAM lParam) {
 
 } // namespace
 
-TWin32ViewerPlatform::TWin32ViewerPlatform() {
+TWin32ViewerPlatform::TWin32ViewerPlatform(const std::string& blockName) {
     FSharedMap = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                    static_cast<DWORD>(SharedBlockSize), Widen(SharedBlockName).c_str());
+                                    static_cast<DWORD>(SharedBlockSize), Widen(blockName).c_str());
     if (FSharedMap)
         FSharedView = static_cast<uint8_t*>(
             MapViewOfFile(FSharedMap, FILE_MAP_ALL_ACCESS, 0, 0, SharedBlockSize));

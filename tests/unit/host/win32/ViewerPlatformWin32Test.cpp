@@ -22,6 +22,10 @@ namespace {
 using namespace qv;
 using ::testing::ElementsAre;
 
+// A block of this test's own: a plug-in test running at the same time must
+// find "Halvexa SharedMemory" free.
+const std::string TestBlockName = "Halvexa SharedMemory host_tests " + std::to_string(GetCurrentProcessId());
+
 // A stand-in for TVTest with our plug-in: its own thread, window and view of
 // the shared block.
 class TWindowViewer {
@@ -89,7 +93,7 @@ class TWindowViewer {
 
     void Run() {
         HANDLE map = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, SharedBlockSize,
-                                        L"Halvexa SharedMemory");
+                                        Widen(TestBlockName).c_str());
         FView = static_cast<uint8_t*>(MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, SharedBlockSize));
         FViewerMsg = RegisterWindowMessageW(L"Halvexa");
         WNDCLASSW wc{};
@@ -126,7 +130,7 @@ class TWindowViewer {
 };
 
 TEST(ViewerPlatformWin32, TheBridgeDrivesARealWindow) {
-    TWin32ViewerPlatform platform;
+    TWin32ViewerPlatform platform(TestBlockName);
     ASSERT_NE(platform.SharedBlock(), nullptr);
     qvtest::TFakeCatalogue catalogue;
     catalogue.AddDriver("C:\\TVTest\\BonDriver_S.dll", -1, 0, 1);
@@ -150,7 +154,7 @@ TEST(ViewerPlatformWin32, TheBridgeDrivesARealWindow) {
 }
 
 TEST(ViewerPlatformWin32, FindsOnlyVisibleOwnerlessWindowsOfTheClass) {
-    TWin32ViewerPlatform platform;
+    TWin32ViewerPlatform platform(TestBlockName);
     TWindowViewer viewer(false);
     ASSERT_NE(viewer.Window(), nullptr) << "no window: is a display (Xvfb) running?";
     bool seen = false;
@@ -171,7 +175,7 @@ TEST(ViewerPlatformWin32, FindsOnlyVisibleOwnerlessWindowsOfTheClass) {
 }
 
 TEST(ViewerPlatformWin32, WaitsForARealProcessOrItsCancellation) {
-    TWin32ViewerPlatform platform;
+    TWin32ViewerPlatform platform(TestBlockName);
     EXPECT_EQ(platform.OpenProcessForWait(0xFFFFFFF0u), nullptr);
 
     STARTUPINFOW si{};
