@@ -3,7 +3,8 @@
 // viewer bridge, with a viewer that answers at once (the full trip through
 // TVTest and the plug-in is measured end to end elsewhere).
 //
-//   http_bench [REQUESTS]     (default 10000)
+//   http_bench [REQUESTS]               the server in this process (default 10000)
+//   http_bench --port PORT [REQUESTS]   a running Quorvane.exe on 127.0.0.1:PORT
 //
 // Prints the median and 99th percentile round trip with 1 and 32 clients
 // on kept-alive connections, and the process's memory, handles and threads
@@ -174,24 +175,10 @@ void Report(const char* what, std::vector<double> micros, double seconds) {
                 p99, static_cast<double>(micros.size()) / seconds);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    int requests = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
-    TInstantViewer viewer;
-    TNoCatalogue catalogue;
-    TViewerBridge bridge(viewer, catalogue);
-    TNoLists lists;
-    TNoHostActions actions;
-    TCommandHandler handler(bridge, lists, actions);
-    THttpServer server([&](const THttpRequest& q, THttpResponse& r) { handler.HTTPServerCommandGet(q, r); });
-    if (!server.Start(0)) {
-        std::fprintf(stderr, "http_bench: cannot start the server\n");
-        return 1;
-    }
-    uint16_t port = server.Port();
-    std::atomic<int> failures{0};
-
+// Kept-alive round trips with 1 and 32 clients, then `requests` on fresh
+// connections; `server`, when the server runs in this process, is asked
+// for its connections and the process's usage is shown around the latter.
+void RunPhases(uint16_t port, int requests, THttpServer* server, std::atomic<int>& failures) {
     for (int clients : {1, 32}) {
         int perClient = std::max(50, requests / clients);
         KeptAliveRoundTrips(port, clients, std::min(perClient, 200), failures); // warm-up
@@ -205,7 +192,7 @@ int main(int argc, char** argv) {
     // A new connection for every request: the worst case for threads and handles.
     for (int i = 0; i < 200; ++i) TClient(port).RoundTrip(ClosingRequest);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    server.ConnectionCount(); // reaps finished connection threads
+    if (server) server->ConnectionCount(); // reaps finished connection threads
     TUsage before = Usage();
     std::vector<double> times;
     times.reserve(static_cast<size_t>(requests));
@@ -216,14 +203,46 @@ int main(int argc, char** argv) {
         times.push_back(std::chrono::duration<double, std::micro>(TClock::now() - r0).count());
     }
     double seconds = std::chrono::duration<double>(TClock::now() - t0).count();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // closing connections linger up to 1 s
-    int open = server.ConnectionCount();
-    TUsage after = Usage();
     Report("new connection per request", times, seconds);
-
+    if (!server) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // closing connections linger up to 1 s
+    int open = server->ConnectionCount();
+    TUsage after = Usage();
     std::printf("%-34s memory %.1f -> %.1f MiB  handles %ld -> %ld  threads %ld -> %ld  open connections %d\n",
                 "before/after the fresh connections", before.MemoryMiB, after.MemoryMiB, before.Handles,
                 after.Handles, before.Threads, after.Threads, open);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int arg = 1;
+    uint16_t externalPort = 0;
+    if (argc > 2 && std::string(argv[1]) == "--port") {
+        externalPort = static_cast<uint16_t>(std::atoi(argv[2]));
+        arg = 3;
+    }
+    int requests = argc > arg ? std::max(100, std::atoi(argv[arg])) : 10000;
+    std::atomic<int> failures{0};
+
+    if (externalPort) {
+        RunPhases(externalPort, requests, nullptr, failures);
+        std::printf("failed round trips %d\n", failures.load());
+        return failures == 0 ? 0 : 1;
+    }
+
+    TInstantViewer viewer;
+    TNoCatalogue catalogue;
+    TViewerBridge bridge(viewer, catalogue);
+    TNoLists lists;
+    TNoHostActions actions;
+    TCommandHandler handler(bridge, lists, actions);
+    THttpServer server([&](const THttpRequest& q, THttpResponse& r) { handler.HTTPServerCommandGet(q, r); });
+    if (!server.Start(0)) {
+        std::fprintf(stderr, "http_bench: cannot start the server\n");
+        return 1;
+    }
+    RunPhases(server.Port(), requests, &server, failures);
     std::printf("viewer messages sent %ld, failed round trips %d\n", viewer.Sends.load(), failures.load());
     server.Stop();
     return failures == 0 ? 0 : 1;
