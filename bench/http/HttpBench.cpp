@@ -38,7 +38,9 @@ namespace {
 // A viewer window that is always there and answers every message with 0.
 class TInstantViewer : public IViewerPlatform {
   public:
-    uint32_t RegisterMessage(const std::string& name) override { return name == ViewerMessageName ? 1 : 2; }
+    uint32_t RegisterMessage(const std::string& name) override {
+        return name == ViewerMessageName ? 1 : 2;
+    }
     void EnumTopLevelWindows(const std::function<bool(const TTopWindow&)>& visit) override {
         visit({100, "TVTest Window", false, true, 42});
     }
@@ -72,7 +74,6 @@ class TNoLists : public IListReplies {
     std::string FilePathOfRow(int32_t) override { return ""; }
 };
 
-
 // One kept-alive connection sending the phone's request and reading "OK".
 class TClient {
   public:
@@ -88,7 +89,8 @@ class TClient {
             if (end != std::string::npos) {
                 size_t at = buffer.find("Content-Length: ");
                 size_t length = at == std::string::npos ? 0 : std::stoul(buffer.substr(at + 16));
-                if (buffer.size() >= end + 4 + length) return buffer.compare(end + 4, length, "OK") == 0;
+                if (buffer.size() >= end + 4 + length)
+                    return buffer.compare(end + 4, length, "OK") == 0;
             }
             ptrdiff_t n = FSocket.Recv(chunk, sizeof chunk);
             if (n <= 0) return false;
@@ -129,11 +131,14 @@ TUsage Usage() {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
-        if (key == "VmRSS:") status >> u.MemoryMiB, u.MemoryMiB /= 1024.0;
-        else if (key == "Threads:") status >> u.Threads;
+        if (key == "VmRSS:")
+            status >> u.MemoryMiB, u.MemoryMiB /= 1024.0;
+        else if (key == "Threads:")
+            status >> u.Threads;
     }
     if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d)) ++u.Handles;
+        while (readdir(d))
+            ++u.Handles;
         closedir(d);
         u.Handles -= 3; // ".", ".." and the folder's own descriptor
     }
@@ -149,7 +154,8 @@ double Percentile(std::vector<double>& v, double p) {
 }
 
 // Each client sends `perClient` requests on its own kept-alive connection.
-std::vector<double> KeptAliveRoundTrips(uint16_t port, int clients, int perClient, std::atomic<int>& failures) {
+std::vector<double> KeptAliveRoundTrips(uint16_t port, int clients, int perClient,
+                                        std::atomic<int>& failures) {
     std::vector<std::vector<double>> times(static_cast<size_t>(clients));
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c)
@@ -160,19 +166,22 @@ std::vector<double> KeptAliveRoundTrips(uint16_t port, int clients, int perClien
             for (int i = 0; i < perClient; ++i) {
                 auto t0 = TClock::now();
                 if (!client.RoundTrip(KeepAliveRequest)) ++failures;
-                mine.push_back(std::chrono::duration<double, std::micro>(TClock::now() - t0).count());
+                mine.push_back(
+                    std::chrono::duration<double, std::micro>(TClock::now() - t0).count());
             }
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     std::vector<double> all;
-    for (auto& v : times) all.insert(all.end(), v.begin(), v.end());
+    for (auto& v : times)
+        all.insert(all.end(), v.begin(), v.end());
     return all;
 }
 
 void Report(const char* what, std::vector<double> micros, double seconds) {
     double median = Percentile(micros, 0.5), p99 = Percentile(micros, 0.99);
-    std::printf("%-34s %8zu req  median %8.1f us  p99 %8.1f us  %9.0f req/s\n", what, micros.size(), median,
-                p99, static_cast<double>(micros.size()) / seconds);
+    std::printf("%-34s %8zu req  median %8.1f us  p99 %8.1f us  %9.0f req/s\n", what, micros.size(),
+                median, p99, static_cast<double>(micros.size()) / seconds);
 }
 
 // Kept-alive round trips with 1 and 32 clients, then `requests` on fresh
@@ -185,12 +194,14 @@ void RunPhases(uint16_t port, int requests, THttpServer* server, std::atomic<int
         auto t0 = TClock::now();
         auto times = KeptAliveRoundTrips(port, clients, perClient, failures);
         double seconds = std::chrono::duration<double>(TClock::now() - t0).count();
-        std::string what = "kept alive, " + std::to_string(clients) + (clients == 1 ? " client" : " clients");
+        std::string what =
+            "kept alive, " + std::to_string(clients) + (clients == 1 ? " client" : " clients");
         Report(what.c_str(), times, seconds);
     }
 
     // A new connection for every request: the worst case for threads and handles.
-    for (int i = 0; i < 200; ++i) TClient(port).RoundTrip(ClosingRequest);
+    for (int i = 0; i < 200; ++i)
+        TClient(port).RoundTrip(ClosingRequest);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (server) server->ConnectionCount(); // reaps finished connection threads
     TUsage before = Usage();
@@ -205,12 +216,14 @@ void RunPhases(uint16_t port, int requests, THttpServer* server, std::atomic<int
     double seconds = std::chrono::duration<double>(TClock::now() - t0).count();
     Report("new connection per request", times, seconds);
     if (!server) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // closing connections linger up to 1 s
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(1500)); // closing connections linger up to 1 s
     int open = server->ConnectionCount();
     TUsage after = Usage();
-    std::printf("%-34s memory %.1f -> %.1f MiB  handles %ld -> %ld  threads %ld -> %ld  open connections %d\n",
-                "before/after the fresh connections", before.MemoryMiB, after.MemoryMiB, before.Handles,
-                after.Handles, before.Threads, after.Threads, open);
+    std::printf("%-34s memory %.1f -> %.1f MiB  handles %ld -> %ld  threads %ld -> %ld  open "
+                "connections %d\n",
+                "before/after the fresh connections", before.MemoryMiB, after.MemoryMiB,
+                before.Handles, after.Handles, before.Threads, after.Threads, open);
 }
 
 } // namespace
@@ -237,13 +250,15 @@ int main(int argc, char** argv) {
     TNoLists lists;
     TNoHostActions actions;
     TCommandHandler handler(bridge, lists, actions);
-    THttpServer server([&](const THttpRequest& q, THttpResponse& r) { handler.HTTPServerCommandGet(q, r); });
+    THttpServer server(
+        [&](const THttpRequest& q, THttpResponse& r) { handler.HTTPServerCommandGet(q, r); });
     if (!server.Start(0)) {
         std::fprintf(stderr, "http_bench: cannot start the server\n");
         return 1;
     }
     RunPhases(server.Port(), requests, &server, failures);
-    std::printf("viewer messages sent %ld, failed round trips %d\n", viewer.Sends.load(), failures.load());
+    std::printf("viewer messages sent %ld, failed round trips %d\n", viewer.Sends.load(),
+                failures.load());
     server.Stop();
     return failures == 0 ? 0 : 1;
 }

@@ -20,18 +20,28 @@ constexpr int LingerMs = 1000;
 
 const char* ReasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 413: return "Payload Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Unknown";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 413:
+        return "Payload Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Unknown";
     }
 }
 
-bool IsHandledMethod(const std::string& m) { return m == "GET" || m == "POST" || m == "HEAD"; }
+bool IsHandledMethod(const std::string& m) {
+    return m == "GET" || m == "POST" || m == "HEAD";
+}
 
 // Reads more bytes into buffer. False when the peer closed, an error
 // occurred, the deadline passed or the server stops.
@@ -41,7 +51,8 @@ bool ReadMore(const TSocket& socket, std::string& buffer, TClock::time_point dea
         if (stopping) return false;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
         if (left.count() <= 0) return false;
-        int r = socket.WaitReadable(static_cast<int>(std::min<long long>(left.count(), StopPollMs)));
+        int r =
+            socket.WaitReadable(static_cast<int>(std::min<long long>(left.count(), StopPollMs)));
         if (r < 0) return false;
         if (r == 0) continue;
         char chunk[8192];
@@ -68,7 +79,8 @@ void CloseGracefully(const TSocket& socket) {
     auto deadline = TClock::now() + std::chrono::milliseconds(LingerMs);
     std::string sink;
     std::atomic<bool> never{false};
-    while (ReadMore(socket, sink, deadline, never)) sink.clear();
+    while (ReadMore(socket, sink, deadline, never))
+        sink.clear();
 }
 
 } // namespace

@@ -15,7 +15,9 @@ constexpr int AcceptRetryMs = 50;
 
 THttpServer::THttpServer(THandler handler) : FHandler(std::move(handler)) {}
 
-THttpServer::~THttpServer() { Stop(); }
+THttpServer::~THttpServer() {
+    Stop();
+}
 
 bool THttpServer::Start(uint16_t port) {
     if (Active()) return false;
@@ -35,7 +37,8 @@ void THttpServer::Stop() {
         std::lock_guard<std::mutex> lock(FLock);
         connections.swap(FConnections);
     }
-    for (auto& c : connections) c->Socket.ShutdownBoth();
+    for (auto& c : connections)
+        c->Socket.ShutdownBoth();
     for (auto& c : connections)
         if (c->Thread.joinable()) c->Thread.join();
     FListener.Close();

@@ -22,8 +22,12 @@ constexpr int ShutBoth = SHUT_RDWR;
 constexpr int SendFlags = MSG_NOSIGNAL;
 
 inline void EnsureStarted() {}
-inline int CloseNative(TNative s) { return ::close(s); }
-inline bool Interrupted() { return errno == EINTR; }
+inline int CloseNative(TNative s) {
+    return ::close(s);
+}
+inline bool Interrupted() {
+    return errno == EINTR;
+}
 
 // A TCP port whose old connections are still in TIME_WAIT may be bound again;
 // a second live listener still fails. UDP gets nothing: there the option

@@ -38,8 +38,9 @@ class HostTest : public ::testing::Test {
     TServerSettings Settings() {
         TServerSettings s;
         s.TVTestPath = FDir.Write("TVTest.exe", "MZ");
-        s.BonDriverPaths = {WriteDriver(FDir, "BonDriver_T", {";#SPACE(0,UHF)", "A,0,13,0,0,1,10,100,1",
-                                                                "B,0,14,0,0,2,10,100,1"})};
+        s.BonDriverPaths = {
+            WriteDriver(FDir, "BonDriver_T",
+                        {";#SPACE(0,UHF)", "A,0,13,0,0,1,10,100,1", "B,0,14,0,0,2,10,100,1"})};
         s.Port = FreePort();
         return s;
     }
@@ -72,7 +73,8 @@ TEST_F(HostTest, ServesThePhoneUntilStopped) {
     ASSERT_EQ(FHost.StartServers(s), TStartResult::Started);
     EXPECT_TRUE(FHost.Running());
     EXPECT_TRUE(FMessages.Errors.empty());
-    EXPECT_EQ(THttpTestClient(static_cast<uint16_t>(s.Port)).Get("/GetChannelList?space=0").Body, "A\fB");
+    EXPECT_EQ(THttpTestClient(static_cast<uint16_t>(s.Port)).Get("/GetChannelList?space=0").Body,
+              "A\fB");
 
     if (uint16_t udp = FHost.DiscoveryPort()) {
         EXPECT_GE(udp, FirstDiscoveryPort);
@@ -83,8 +85,9 @@ TEST_F(HostTest, ServesThePhoneUntilStopped) {
         char reply[256];
         TEndpoint from;
         ptrdiff_t n = phone.RecvFrom(reply, sizeof reply, from);
-        EXPECT_NE(std::string(reply, static_cast<size_t>(n)).find("<>" + std::to_string(s.Port) + "<>"),
-                  std::string::npos);
+        EXPECT_NE(
+            std::string(reply, static_cast<size_t>(n)).find("<>" + std::to_string(s.Port) + "<>"),
+            std::string::npos);
         EXPECT_EQ(FMainThread.Runs, 1) << "the reply is made on the main thread";
     }
 

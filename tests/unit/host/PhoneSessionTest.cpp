@@ -19,15 +19,16 @@ using namespace qv;
 using namespace qvtest;
 using ::testing::ElementsAre;
 
-
 class PhoneSessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string terrestrial = WriteDriver(FDir, "BonDriver_T", {";#SPACE(0,UHF)", "A,0,13,0,0,1,10,100,1",
-                                                                     "B,0,14,0,0,2,10,100,1", "C,0,15,0,0,3,10,100,1"});
-        std::string satellite = WriteDriver(FDir, "BonDriver_S", {";#SPACE(0,BS)", "S1,0,0,0,0,101,4,16400,1",
-                                                                   "S2,0,1,0,0,103,4,16401,1", "S3,0,2,0,0,141,4,16433,1",
-                                                                   ";#SPACE(1,CS110)", "C1,1,0,0,0,55,6,24608,1"});
+        std::string terrestrial = WriteDriver(FDir, "BonDriver_T",
+                                              {";#SPACE(0,UHF)", "A,0,13,0,0,1,10,100,1",
+                                               "B,0,14,0,0,2,10,100,1", "C,0,15,0,0,3,10,100,1"});
+        std::string satellite = WriteDriver(FDir, "BonDriver_S",
+                                            {";#SPACE(0,BS)", "S1,0,0,0,0,101,4,16400,1",
+                                             "S2,0,1,0,0,103,4,16401,1", "S3,0,2,0,0,141,4,16433,1",
+                                             ";#SPACE(1,CS110)", "C1,1,0,0,0,55,6,24608,1"});
         FCatalogue.LoadDrivers(FormatCommaText({terrestrial, satellite}));
         FDir.Write("TS/b.ts", "b");
         FDir.Write("TS/A.TS", "a");
@@ -50,7 +51,8 @@ class PhoneSessionTest : public ::testing::Test {
     TViewerBridge FBridge{FPlatform, FDrivers};
     TNoHostActions FActions;
     TCommandHandler FHandler{FBridge, FListReplies, FActions};
-    THttpServer FServer{[this](const THttpRequest& q, THttpResponse& r) { FHandler.HTTPServerCommandGet(q, r); }};
+    THttpServer FServer{
+        [this](const THttpRequest& q, THttpResponse& r) { FHandler.HTTPServerCommandGet(q, r); }};
 };
 
 TEST_F(PhoneSessionTest, SelectBSUsesTheMapOfTheLastListWhateverItsSpace) {
@@ -59,9 +61,10 @@ TEST_F(PhoneSessionTest, SelectBSUsesTheMapOfTheLastListWhateverItsSpace) {
     EXPECT_EQ(phone.Get("/SelectBS?channel=2").Body, "OK");
     const TBonDriverInfo* bs = FCatalogue.GetDriver(SPACE_BS, 0);
     ASSERT_NE(bs, nullptr);
-    EXPECT_THAT(FPlatform.Log(), ElementsAre("get-driver", "set-driver " + bs->FDriverPath, "sleep 500",
-                                             "set-channel " + std::to_string(bs->FBSSpace) + " " +
-                                                 std::to_string(FCatalogue.GetChannel(SPACE_BS, 2)->FChannelIndex)));
+    EXPECT_THAT(FPlatform.Log(),
+                ElementsAre("get-driver", "set-driver " + bs->FDriverPath, "sleep 500",
+                            "set-channel " + std::to_string(bs->FBSSpace) + " " +
+                                std::to_string(FCatalogue.GetChannel(SPACE_BS, 2)->FChannelIndex)));
     TReply outside = phone.Get("/SelectCS?channel=2"); // CS has one channel only
     EXPECT_EQ(outside.Status, 500);
     EXPECT_FALSE(outside.Body.empty());
