@@ -69,7 +69,6 @@ void TViewerBridge::StartWatch(uint32_t processId) {
     FWatchThreads.remove_if([](const auto& t) { return t->Finished(); });
     FWatchThreads.push_back(
         std::make_unique<TTVTestWaitThread>(FRecord, std::move(process), processId));
-    FWaitThread = FWatchThreads.back().get();
 }
 
 intptr_t TViewerBridge::SendViewerCommand(TWindow viewer, int32_t code, intptr_t lParam) {
