@@ -1,0 +1,26 @@
+// Hands a decoded picture to the program in the form every reader delivers:
+// a block from the program's allocator, rows bottom first, colour samples
+// blue, green, red(, alpha).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "imaging/ImageData.h"
+
+namespace qv::imglib {
+
+// Pictures larger than this are refused before decoding: a small damaged or
+// hostile file must not make the program allocate gigabytes.
+constexpr int64_t kMaxPicturePixels = int64_t(1) << 26;
+bool PictureSizeAllowed(int64_t width, int64_t height);
+
+enum class TSampleOrder { RedFirst, BlueFirst };
+
+// `pixels` holds `height` rows of `width` × `channels` samples, top row
+// first, `stride` bytes apart. Fills `out` (bits 8) and returns true, or logs
+// under `where` and returns false leaving `out` as it was.
+bool DeliverPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t channels, size_t stride,
+                    TSampleOrder order, TImageData& out, const char* where);
+
+} // namespace qv::imglib
