@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -56,54 +57,61 @@ bool IsGrayFormat(const GUID& format) {
            IsEqualGUID(format, GUID_WICPixelFormat16bppGray);
 }
 
-bool IsIndexedFormat(const GUID& format) {
-    return IsEqualGUID(format, GUID_WICPixelFormat1bppIndexed) ||
-           IsEqualGUID(format, GUID_WICPixelFormat2bppIndexed) ||
-           IsEqualGUID(format, GUID_WICPixelFormat4bppIndexed) || IsEqualGUID(format, GUID_WICPixelFormat8bppIndexed);
+// Logs a failed step of the system's decoder with its result code.
+bool Failed(HRESULT hr, const char* step) {
+    if (SUCCEEDED(hr)) return false;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s failed (0x%08lX)", step, static_cast<unsigned long>(hr));
+    qv::imglib::Log("read_wic", text);
+    return true;
 }
 
-// Whether the frame's pixels can be transparent: a palette with a
-// transparent entry, or a pixel format with alpha.
-bool HasAlpha(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, const GUID& format) {
-    if (IsIndexedFormat(format)) {
-        TComPtr<IWICPalette> palette;
-        BOOL alpha = FALSE;
-        return SUCCEEDED(factory->CreatePalette(palette.Out())) && SUCCEEDED(frame->CopyPalette(palette.Get())) &&
-               SUCCEEDED(palette->HasAlpha(&alpha)) && alpha;
+// The frame's pixels converted to `target` (`channels` bytes per pixel), top row first.
+bool CopyConverted(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, const WICPixelFormatGUID& target,
+                   UINT width, UINT height, UINT stride, std::vector<BYTE>& pixels) {
+    TComPtr<IWICFormatConverter> converter;
+    pixels.resize(size_t(stride) * height);
+    return !Failed(factory->CreateFormatConverter(converter.Out()), "CreateFormatConverter") &&
+           !Failed(converter->Initialize(frame, target, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                         WICBitmapPaletteTypeCustom),
+                   "converting the pixels") &&
+           !Failed(converter->CopyPixels(nullptr, stride, UINT(pixels.size()), pixels.data()), "CopyPixels");
+}
+
+// Blue, green, red and alpha to blue, green, red in place, when every pixel
+// is opaque: such pictures need no alpha channel.
+bool DropOpaqueAlpha(std::vector<BYTE>& pixels, UINT width, UINT height, UINT stride) {
+    for (UINT y = 0; y < height; ++y)
+        for (UINT x = 0; x < width; ++x)
+            if (pixels[size_t(y) * stride + x * 4 + 3] != 255) return false;
+    for (UINT y = 0; y < height; ++y) {
+        BYTE* row = &pixels[size_t(y) * stride];
+        for (UINT x = 0; x < width; ++x) std::memmove(row + x * 3, row + x * 4, 3);
     }
-    TComPtr<IWICComponentInfo> component;
-    TComPtr<IWICPixelFormatInfo2> info;
-    BOOL alpha = FALSE;
-    return SUCCEEDED(factory->CreateComponentInfo(format, component.Out())) &&
-           SUCCEEDED(component->QueryInterface(IID_IWICPixelFormatInfo2, reinterpret_cast<void**>(info.Out()))) &&
-           SUCCEEDED(info->SupportsTransparency(&alpha)) && alpha;
+    return true;
 }
 
+// Gray pictures as 1 channel; everything else through 32-bit blue, green,
+// red, alpha (the one target every system converter offers), as 3 channels
+// when the picture turns out opaque.
 bool DecodeFrame(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, qv::TImageData& out) {
     UINT width = 0, height = 0;
     GUID format{};
-    if (FAILED(frame->GetSize(&width, &height)) || FAILED(frame->GetPixelFormat(&format))) return false;
+    if (Failed(frame->GetSize(&width, &height), "GetSize") || Failed(frame->GetPixelFormat(&format), "GetPixelFormat"))
+        return false;
     if (!qv::imglib::PictureSizeAllowed(width, height)) {
         qv::imglib::Log("read_wic", "picture too large");
         return false;
     }
-    int32_t channels = 3;
-    WICPixelFormatGUID target = GUID_WICPixelFormat24bppBGR;
-    if (IsGrayFormat(format)) {
-        channels = 1;
-        target = GUID_WICPixelFormat8bppGray;
-    } else if (HasAlpha(factory, frame, format)) {
-        channels = 4;
-        target = GUID_WICPixelFormat32bppBGRA;
+    std::vector<BYTE> pixels;
+    UINT stride = (width + 3) & ~3u;
+    int32_t channels = 1;
+    if (!IsGrayFormat(format) ||
+        !CopyConverted(factory, frame, GUID_WICPixelFormat8bppGray, width, height, stride, pixels)) {
+        stride = width * 4;
+        if (!CopyConverted(factory, frame, GUID_WICPixelFormat32bppBGRA, width, height, stride, pixels)) return false;
+        channels = DropOpaqueAlpha(pixels, width, height, stride) ? 3 : 4;
     }
-    TComPtr<IWICFormatConverter> converter;
-    if (FAILED(factory->CreateFormatConverter(converter.Out())) ||
-        FAILED(converter->Initialize(frame, target, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                     WICBitmapPaletteTypeCustom)))
-        return false;
-    const UINT stride = (width * channels + 3) & ~3u;
-    std::vector<BYTE> pixels(size_t(stride) * height);
-    if (FAILED(converter->CopyPixels(nullptr, stride, UINT(pixels.size()), pixels.data()))) return false;
     return qv::imglib::DeliverPicture(pixels.data(), int32_t(width), int32_t(height), channels, stride,
                                       qv::imglib::TSampleOrder::BlueFirst, out, "read_wic");
 }
@@ -117,17 +125,17 @@ IMGLIB_API int32_t read_wic(qv::TImageData* block, const void* data, uint32_t si
     TComPtr<IWICStream> stream;
     TComPtr<IWICBitmapDecoder> decoder;
     TComPtr<IWICBitmapFrameDecode> frame;
-    if (!CreateFactory(factory) || FAILED(factory->CreateStream(stream.Out())) ||
-        FAILED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)), size)) ||
-        FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                                decoder.Out())) ||
-        FAILED(decoder->GetFrame(0, frame.Out()))) {
-        qv::imglib::Log("read_wic", "no decoder of the system accepts the picture");
+    if (!CreateFactory(factory)) {
+        qv::imglib::Log("read_wic", "the system's imaging component is not available");
         return 0;
     }
-    if (DecodeFrame(factory.Get(), frame.Get(), *block)) return 1;
-    qv::imglib::Log("read_wic", "the picture could not be decoded");
-    return 0;
+    if (Failed(factory->CreateStream(stream.Out()), "CreateStream") ||
+        Failed(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)), size), "InitializeFromMemory") ||
+        Failed(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.Out()),
+               "finding a decoder") ||
+        Failed(decoder->GetFrame(0, frame.Out()), "GetFrame"))
+        return 0;
+    return DecodeFrame(factory.Get(), frame.Get(), *block) ? 1 : 0;
 }
 
 IMGLIB_API int32_t read_wic_info(const qv::TImgChar16* path, qv::TWicInfo* info) {

@@ -20,6 +20,11 @@ class ImgrwReaders : public testing::Test {
     TLibraryHold hold_;
 };
 
+std::string LastLogLine() {
+    const auto messages = qv::ImageLibraryMessages();
+    return messages.empty() ? std::string() : messages.back();
+}
+
 void ExpectProgramLayout(const qv::TImageData& image, int32_t width, int32_t height, int32_t channels) {
     EXPECT_EQ(image.Width, width);
     EXPECT_EQ(image.Height, height);
@@ -53,7 +58,7 @@ TEST_F(ImgrwReaders, EveryFormatDeliversRowsBottomFirstInBlueGreenRedOrder) {
         SCOPED_TRACE(name);
         TOwnedImage image;
         qv::DecodeImage(*bytes, image.data);
-        ASSERT_NE(image.data.Pixels, nullptr);
+        ASSERT_NE(image.data.Pixels, nullptr) << LastLogLine();
         ExpectTheColourPicture(image);
     }
 }
