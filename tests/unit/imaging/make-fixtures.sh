@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Remakes PictureFixtures.inc: small pictures made with ImageMagick, embedded
 # as byte arrays so that the tests need no files beside them (also under Wine).
+# The same pictures and a few more formats are the fuzzer's seeds
+# (fuzz/corpus/imglib).
 #   rgb.png         3x2 colour: top row red, green, blue; bottom row white, black, (10,20,30)
 #   picture.bmp/gif the same picture
 #   gray-alpha.png  2x2 gray and alpha: top-left (200, 255), the others (40, 129)
@@ -32,3 +34,17 @@ $c -size 8x8 xc:'gray(128)' -colorspace Gray -strip -quality 100 "$tmp/gray.jpg"
     echo "};"
   done
 } >PictureFixtures.inc
+
+seeds=../../../fuzz/corpus/imglib
+mkdir -p "$seeds"
+cp "$tmp"/* "$seeds/"
+$c -size 24x20 gradient:red-blue -strip -interlace PNG "$seeds/interlaced.png"
+$c -size 24x20 gradient:red-blue -strip -depth 16 "$seeds/sixteen-bit.png"
+$c -size 12x10 xc:none -fill 'rgb(0,128,0)' -draw 'rectangle 2,2 8,7' -strip PNG8:"$seeds/palette-transparent.png"
+$c -size 24x20 gradient:red-blue -strip -interlace JPEG -quality 80 "$seeds/progressive.jpg"
+$c -size 24x20 gradient:red-blue -strip -sampling-factor 2x2 -quality 50 "$seeds/subsampled.jpg"
+$c -size 12x10 gradient:white-black -strip "$seeds/picture.tga"
+$c -size 12x10 gradient:white-black -strip "$seeds/picture.ppm"
+$c -size 12x10 gradient:white-black -strip "$seeds/picture.pgm"
+$c -size 12x10 gradient:red-blue -strip "$seeds/picture.psd"
+$c -size 12x10 gradient:red-blue -strip -type TrueColorAlpha "BMP:$seeds/alpha.bmp"
