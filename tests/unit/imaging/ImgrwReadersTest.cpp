@@ -63,6 +63,24 @@ TEST_F(ImgrwReaders, EveryFormatDeliversRowsBottomFirstInBlueGreenRedOrder) {
     }
 }
 
+// TIFF and icons have no reader of their own: the system's decoder takes
+// them on Windows; the native stand-in decoder knows neither.
+TEST_F(ImgrwReaders, TheGeneralDecoderTakesTiffAndIconsOnWindows) {
+    const std::pair<const char*, const std::vector<uint8_t>*> files[] = {{"tif", &qvtest::kPictureTif},
+                                                                         {"ico", &qvtest::kPictureIco}};
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        TOwnedImage image;
+        qv::DecodeImage(*bytes, image.data);
+#ifdef _WIN32
+        ASSERT_NE(image.data.Pixels, nullptr) << LastLogLine();
+        ExpectTheColourPicture(image);
+#else
+        EXPECT_EQ(image.data.Pixels, nullptr);
+#endif
+    }
+}
+
 TEST_F(ImgrwReaders, APngOfGrayAndAlphaArrivesAsFourChannels) {
     TOwnedImage direct;
     ASSERT_TRUE(qv::ReadPngStream(qvtest::kGrayAlphaPng, direct.data));
@@ -164,6 +182,7 @@ TEST_F(ImgrwReaders, TruncatedAndDamagedPicturesAreRejectedWithoutACrash) {
         {"png", &qvtest::kRgbPng},      {"gray-alpha png", &qvtest::kGrayAlphaPng},
         {"jpeg", &qvtest::kColourJpg},  {"ink jpeg", &qvtest::kCmykJpg},
         {"bmp", &qvtest::kPictureBmp},  {"gif", &qvtest::kPictureGif},
+        {"tif", &qvtest::kPictureTif},  {"ico", &qvtest::kPictureIco},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);

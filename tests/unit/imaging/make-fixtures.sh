@@ -4,7 +4,7 @@
 # The same pictures and a few more formats are the fuzzer's seeds
 # (fuzz/corpus/imglib).
 #   rgb.png         3x2 colour: top row red, green, blue; bottom row white, black, (10,20,30)
-#   picture.bmp/gif the same picture
+#   picture.bmp/gif/tif/ico  the same picture
 #   gray-alpha.png  2x2 gray and alpha: top-left (200, 255), the others (40, 129)
 #   rgba.png        2x1 colour and alpha: (255,0,0,255), (0,0,255,0)
 #   colour.jpg      16x16 red;  cmyk.jpg  the same as inks;  gray.jpg  8x8 gray 128
@@ -18,6 +18,8 @@ $c -size 3x2 xc:black -fill 'rgb(255,0,0)' -draw 'point 0,0' -fill 'rgb(0,255,0)
    -fill 'rgb(10,20,30)' -draw 'point 2,1' -strip -define png:color-type=2 "PNG24:$tmp/rgb.png"
 $c "$tmp/rgb.png" -strip "BMP3:$tmp/picture.bmp"
 $c "$tmp/rgb.png" -strip "$tmp/picture.gif"
+$c "$tmp/rgb.png" -strip -compress None "$tmp/picture.tif"
+$c "$tmp/rgb.png" -strip "$tmp/picture.ico"
 $c -size 2x2 xc:'graya(40,0.502)' -fill 'graya(200,1)' -draw 'point 0,0' -strip \
    -define png:color-type=4 -define png:bit-depth=8 "$tmp/gray-alpha.png"
 $c -size 2x1 xc:'rgba(255,0,0,1)' -fill 'rgba(0,0,255,0)' -draw 'color 1,0 point' -strip \
@@ -27,7 +29,7 @@ $c -size 16x16 xc:'rgb(255,0,0)' -colorspace CMYK -strip -quality 100 "$tmp/cmyk
 $c -size 8x8 xc:'gray(128)' -colorspace Gray -strip -quality 100 "$tmp/gray.jpg"
 {
   echo "// Made by make-fixtures.sh; do not edit."
-  for f in rgb.png picture.bmp picture.gif gray-alpha.png rgba.png colour.jpg cmyk.jpg gray.jpg; do
+  for f in rgb.png picture.bmp picture.gif picture.tif picture.ico gray-alpha.png rgba.png colour.jpg cmyk.jpg gray.jpg; do
     name=k$(echo "$f" | sed -E 's/(^|[-.])([a-z])/\U\2/g')
     echo "inline const std::vector<uint8_t> $name = {"
     od -An -v -tx1 "$tmp/$f" | sed -E 's/ ([0-9a-f]{2})/0x\1,/g; s/^/   /'
