@@ -1,6 +1,9 @@
 // Loading the real image library, the holds of its owners, and its log.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "ImgrwTestSupport.h"
 #include "PictureFixtures.h"
 #include "TempDir.h"
@@ -89,6 +92,26 @@ TEST(ImageLibraryMessages, KeepsTheLibrarysLogLines) {
     const auto messages = qv::ImageLibraryMessages();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().rfind("read_png: ", 0), 0u) << messages.back();
+}
+
+TEST(ImageLibraryMessages, TakesLinesFromManyThreadsAndKeepsOnlyTheLatest) {
+    TLibraryHold hold;
+    const std::vector<uint8_t> notAPicture(64, 0x41);
+    std::atomic<int> decoded{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 60; ++i) {
+                TOwnedImage good, bad;
+                decoded += qv::ReadPngStream(qvtest::kRgbPng, good.data);
+                qv::ReadPngStream(notAPicture, bad.data);
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(decoded, 8 * 60);
+    const auto messages = qv::ImageLibraryMessages();
+    EXPECT_EQ(messages.size(), 256u); // 480 lines came; the list does not grow without end
+    for (const std::string& line : messages) EXPECT_EQ(line.rfind("read_png: ", 0), 0u) << line;
 }
 
 } // namespace
