@@ -10,9 +10,13 @@
 
 namespace qv::imglib {
 
-// Pictures larger than this are refused before decoding: a small damaged or
-// hostile file must not make the program allocate gigabytes.
-constexpr int64_t kMaxPicturePixels = int64_t(1) << 26;
+// Pictures larger than this (64 megapixels) are refused before decoding: a
+// small damaged or hostile file must not make the program allocate
+// gigabytes. The fuzzer builds with a smaller limit to search faster.
+#ifndef IMGLIB_MAX_PICTURE_PIXELS
+#define IMGLIB_MAX_PICTURE_PIXELS (int64_t(1) << 26)
+#endif
+constexpr int64_t kMaxPicturePixels = IMGLIB_MAX_PICTURE_PIXELS;
 bool PictureSizeAllowed(int64_t width, int64_t height);
 
 enum class TSampleOrder { RedFirst, BlueFirst };

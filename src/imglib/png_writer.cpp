@@ -9,6 +9,7 @@
 
 #include "imglib/CodecApi.h"
 #include "imglib/LibCallbacks.h"
+#include "imglib/RowOrder.h"
 
 namespace {
 
@@ -56,20 +57,6 @@ class TChunkWriter {
 uint8_t PngColourType(int32_t channels) {
     static const uint8_t types[5] = {0, 0 /*gray*/, 4 /*gray, alpha*/, 2 /*colour*/, 6 /*colour, alpha*/};
     return types[channels];
-}
-
-// One stored row in PNG's sample order (blue and red swapped back).
-void RowToPngOrder(const uint8_t* src, uint8_t* dst, int32_t width, int32_t channels) {
-    if (channels < 3) {
-        std::memcpy(dst, src, size_t(width) * channels);
-        return;
-    }
-    for (int32_t x = 0; x < width; ++x, src += channels, dst += channels) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
-        if (channels == 4) dst[3] = src[3];
-    }
 }
 
 uint8_t Paeth(int a, int b, int c) {
@@ -153,7 +140,7 @@ bool WriteRows(const TImageData& image, int filter, TIdatWriter& idat) {
     const bool adaptive = filter < 0 || filter > 4;
     for (int32_t y = 0; y < image.Height; ++y) {
         // PNG rows run top first; stored rows bottom first.
-        RowToPngOrder(image.Pixels + size_t(image.Height - 1 - y) * image.Stride, row.data(), image.Width,
+        qv::imglib::CopyRowSwappingRedBlue(image.Pixels + size_t(image.Height - 1 - y) * image.Stride, row.data(), image.Width,
                       image.Channels);
         if (adaptive) {
             size_t bestSum = SIZE_MAX;
