@@ -20,7 +20,7 @@ class IUserMessages;
 
 // ---- Loading (ImgrwLibrary.cpp) ----
 
-// Loads the library from `programDir` (with its trailing separator), looks
+// Loads the library from `programDir` (trailing separator or not), looks
 // up its functions and hands it the callbacks. When it cannot be loaded the
 // user sees the system's reason in a box titled "LoadLibrary Error", and the
 // result is false. Every call counts as one hold, successful or not: each

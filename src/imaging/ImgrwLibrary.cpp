@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/AlignedAlloc.h"
+#include "base/Path.h"
 #include "imaging/Imgrw.h"
 #include "imglib/CodecApi.h"
 #include "platform/DynamicLibrary.h"
@@ -76,7 +77,7 @@ void* ProcLocked(TBridge& b, const char* name) {
 // Under the bridge lock.
 bool LoadLocked(TBridge& b, const std::string& programDir, IUserMessages& messages) {
     if (b.library.Loaded()) return true;
-    if (!b.library.Load(programDir + kImageLibraryFileName)) {
+    if (!b.library.Load(JoinPath(programDir, kImageLibraryFileName))) {
         messages.ShowWarning("LoadLibrary Error", b.library.LoadError());
         return false;
     }

@@ -29,6 +29,15 @@ TEST(LoadImageLibrary, LoadsTheLibraryBesideTheProgramAndFindsItsFunctions) {
     EXPECT_TRUE(DecodesAPicture());
 }
 
+TEST(LoadImageLibrary, TakesTheFolderWithoutItsTrailingSeparatorToo) {
+    ASSERT_FALSE(qv::ImageLibraryLoaded());
+    qvtest::TRecordingMessages messages;
+    EXPECT_TRUE(qv::LoadImageLibrary(qv::ProgramDir(), messages));
+    EXPECT_TRUE(messages.warnings.empty());
+    EXPECT_TRUE(DecodesAPicture());
+    qv::UnloadImageLibrary();
+}
+
 TEST(LoadImageLibrary, WarnsWithTheSystemsReasonWhenTheLibraryIsMissing) {
     qvtest::TTempDir empty;
     qvtest::TRecordingMessages messages;
