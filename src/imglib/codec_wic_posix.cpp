@@ -1,5 +1,5 @@
-// The general decoder natively: every format stb_image reads (PNG, JPEG, BMP,
-// GIF, PSD, TGA, PIC, PNM). On Windows the system's imaging component does
+// The general decoder natively: the formats stb_image reads (PNG, JPEG, BMP,
+// GIF, PSD, TGA, PIC). On Windows the system's imaging component does
 // this job (codec_wic_win32.cpp).
 #include <cstring>
 #include <fstream>

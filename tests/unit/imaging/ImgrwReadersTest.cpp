@@ -2,6 +2,7 @@
 // choice of reader, and damaged pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "ImgrwTestSupport.h"
@@ -197,6 +198,21 @@ TEST_F(ImgrwReaders, TruncatedAndDamagedPicturesAreRejectedWithoutACrash) {
             ExpectNothingOrASoundPicture(damaged);
         }
     }
+}
+
+// stb_image 2.27 would write past its tables for a Huffman table of more
+// than 256 codes (the fuzzer found it); the library refuses such files.
+TEST_F(ImgrwReaders, AJpegWithAnOversizedHuffmanTableIsRefused) {
+    std::vector<uint8_t> bytes = qvtest::kColourJpg;
+    const uint8_t tables[2] = {0xFF, 0xC4};
+    auto at = std::search(bytes.begin(), bytes.end(), tables, tables + 2);
+    ASSERT_NE(at, bytes.end());
+    at[5] = 200; // the first two code counts (after marker, length and class byte)
+    at[6] = 100;
+    TOwnedImage image;
+    qv::DecodeImage(bytes, image.data);
+    EXPECT_EQ(image.data.Pixels, nullptr);
+    EXPECT_NE(LastLogLine().find("Huffman"), std::string::npos) << LastLogLine();
 }
 
 TEST_F(ImgrwReaders, AHugePictureSizeIsRefusedBeforeAnythingIsAllocated) {

@@ -46,7 +46,5 @@ $c -size 12x10 xc:none -fill 'rgb(0,128,0)' -draw 'rectangle 2,2 8,7' -strip PNG
 $c -size 24x20 gradient:red-blue -strip -interlace JPEG -quality 80 "$seeds/progressive.jpg"
 $c -size 24x20 gradient:red-blue -strip -sampling-factor 2x2 -quality 50 "$seeds/subsampled.jpg"
 $c -size 12x10 gradient:white-black -strip "$seeds/picture.tga"
-$c -size 12x10 gradient:white-black -strip "$seeds/picture.ppm"
-$c -size 12x10 gradient:white-black -strip "$seeds/picture.pgm"
 $c -size 12x10 gradient:red-blue -strip "$seeds/picture.psd"
 $c -size 12x10 gradient:red-blue -strip -type TrueColorAlpha "BMP:$seeds/alpha.bmp"
