@@ -20,7 +20,8 @@ int32_t Release(void* p) {
 }
 size_t Append(void* stream, const void* data, size_t size) {
     auto& bytes = *static_cast<std::vector<uint8_t>*>(stream);
-    bytes.insert(bytes.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    bytes.insert(bytes.end(), static_cast<const uint8_t*>(data),
+                 static_cast<const uint8_t*>(data) + size);
     return size;
 }
 
@@ -53,7 +54,8 @@ void RoundTrip(const qv::TImageData& image) {
     Check(b.Width == image.Width && b.Height == image.Height && b.Channels == image.Channels);
     const size_t rowBytes = size_t(image.Width) * image.Channels;
     for (int32_t y = 0; y < image.Height; ++y)
-        Check(std::memcmp(b.Pixels + size_t(y) * b.Stride, image.Pixels + size_t(y) * image.Stride, rowBytes) == 0);
+        Check(std::memcmp(b.Pixels + size_t(y) * b.Stride, image.Pixels + size_t(y) * image.Stride,
+                          rowBytes) == 0);
     qv::AlignedFree(b.Pixels);
 }
 

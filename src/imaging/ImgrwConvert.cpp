@@ -7,18 +7,22 @@ namespace qv {
 
 namespace {
 
-int32_t RowsRoundedUp(int32_t height) { return (height + 3) & ~3; }
+int32_t RowsRoundedUp(int32_t height) {
+    return (height + 3) & ~3;
+}
 
 // Replaces the image's pixels with a new buffer of `channels` per pixel,
 // filling each pixel from the old one with `convert(src, dst)`.
 template <typename Convert>
 void Repack(TImageData& image, int32_t channels, size_t alignment, Convert convert) {
     const int32_t stride = Stride8(image.Width, channels);
-    auto* pixels = static_cast<uint8_t*>(AlignedAlloc(size_t(stride) * RowsRoundedUp(image.Height), alignment));
+    auto* pixels = static_cast<uint8_t*>(
+        AlignedAlloc(size_t(stride) * RowsRoundedUp(image.Height), alignment));
     for (int32_t y = 0; y < image.Height; ++y) {
         const uint8_t* src = image.Pixels + size_t(y) * image.Stride;
         uint8_t* dst = pixels + size_t(y) * stride;
-        for (int32_t x = 0; x < image.Width; ++x, src += image.Channels, dst += channels) convert(src, dst);
+        for (int32_t x = 0; x < image.Width; ++x, src += image.Channels, dst += channels)
+            convert(src, dst);
     }
     AlignedFree(image.Pixels);
     image.Pixels = pixels;
@@ -62,7 +66,8 @@ void ImageTo8Bit(TImageData& image) {
         uint8_t* row = image.Pixels + size_t(y) * image.Stride;
         const auto* src = reinterpret_cast<const uint16_t*>(row);
         // Each byte lands at or before the sample it comes from.
-        for (size_t i = 0; i < samples; ++i) row[i] = uint8_t(std::min<uint32_t>((src[i] + bias) >> 6, 255));
+        for (size_t i = 0; i < samples; ++i)
+            row[i] = uint8_t(std::min<uint32_t>((src[i] + bias) >> 6, 255));
     }
     image.Bits = 8;
 }

@@ -5,8 +5,7 @@ namespace qv {
 namespace {
 
 // Runs a format test and seeks back to the start, also when the test raises.
-template <typename Test>
-bool FromStart(TByteReader& stream, Test test) {
+template <typename Test> bool FromStart(TByteReader& stream, Test test) {
     stream.Seek(0);
     struct TRewind {
         TByteReader& s;

@@ -21,10 +21,18 @@ const char* const kImageLibraryFileName = "libimglib.so";
 namespace {
 
 const char* const kProcNames[] = {
-    "read_png",          "read_jpeg",        "read_wic",
-    "read_wic_info",     "write_png",        "set_callback",
-    "GetGrayResizeInfo", "GetRGBResizeInfo", "GetRGBAResizeInfo",
-    "GetLinearGrayResizeInfo", "GetLinearRGBResizeInfo", "GetLinearRGBAResizeInfo",
+    "read_png",
+    "read_jpeg",
+    "read_wic",
+    "read_wic_info",
+    "write_png",
+    "set_callback",
+    "GetGrayResizeInfo",
+    "GetRGBResizeInfo",
+    "GetRGBAResizeInfo",
+    "GetLinearGrayResizeInfo",
+    "GetLinearRGBResizeInfo",
+    "GetLinearRGBAResizeInfo",
 };
 constexpr size_t kProcCount = sizeof kProcNames / sizeof kProcNames[0];
 constexpr size_t kMaxMessages = 256;
@@ -53,7 +61,9 @@ void LogCallback(const char* where, const char* what) {
     if (b.messages.size() > kMaxMessages) b.messages.pop_front();
 }
 
-void* AllocCallback(size_t size, size_t alignment) { return AlignedAlloc(size, alignment); }
+void* AllocCallback(size_t size, size_t alignment) {
+    return AlignedAlloc(size, alignment);
+}
 
 int32_t ReleaseCallback(void* block) {
     if (!block) return -1;
@@ -81,7 +91,8 @@ bool LoadLocked(TBridge& b, const std::string& programDir, IUserMessages& messag
         messages.ShowWarning("LoadLibrary Error", b.library.LoadError());
         return false;
     }
-    for (size_t i = 0; i < kProcCount; ++i) b.procs[i] = b.library.Symbol(kProcNames[i]);
+    for (size_t i = 0; i < kProcCount; ++i)
+        b.procs[i] = b.library.Symbol(kProcNames[i]);
     if (auto setCallback = reinterpret_cast<TSetCallbackProc>(ProcLocked(b, "set_callback")))
         setCallback(LogCallback, AllocCallback, ReleaseCallback, WriteCallback);
     return true;

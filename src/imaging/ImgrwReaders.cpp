@@ -10,8 +10,7 @@ namespace qv {
 
 namespace {
 
-template <typename Proc>
-Proc Lookup(const char* name) {
+template <typename Proc> Proc Lookup(const char* name) {
     return reinterpret_cast<Proc>(ImageLibraryProc(name));
 }
 
@@ -39,7 +38,8 @@ bool ReadJpeg(const uint8_t* data, size_t size, TImageData& image) {
 bool ReadWic(const uint8_t* data, size_t size, TImageData& image) {
     auto readWic = Lookup<TReadWicProc>("read_wic");
     TImageData block{};
-    return readWic && size <= UINT32_MAX && readWic(&block, data, uint32_t(size)) && Take(block, image);
+    return readWic && size <= UINT32_MAX && readWic(&block, data, uint32_t(size)) &&
+           Take(block, image);
 }
 
 using TMemoryReader = bool (*)(const uint8_t*, size_t, TImageData&);
@@ -101,9 +101,15 @@ bool ReadWicStream(const std::vector<uint8_t>& stream, TImageData& image) {
     return ReadWic(stream.data(), stream.size(), image);
 }
 
-bool ReadPngFile(const std::string& path, TImageData& image) { return ReadFile(path, ReadPng, image); }
-bool ReadJpegFile(const std::string& path, TImageData& image) { return ReadFile(path, ReadJpeg, image); }
-bool ReadWicFile(const std::string& path, TImageData& image) { return ReadFile(path, ReadWic, image); }
+bool ReadPngFile(const std::string& path, TImageData& image) {
+    return ReadFile(path, ReadPng, image);
+}
+bool ReadJpegFile(const std::string& path, TImageData& image) {
+    return ReadFile(path, ReadJpeg, image);
+}
+bool ReadWicFile(const std::string& path, TImageData& image) {
+    return ReadFile(path, ReadWic, image);
+}
 
 bool WritePngStream(std::vector<uint8_t>& stream, const TImageData& image) {
     auto writePng = Lookup<TWritePngProc>("write_png");
@@ -118,9 +124,15 @@ bool WritePngStream(std::vector<uint8_t>& stream, const TImageData& image) {
 void DecodeImage(const std::vector<uint8_t>& stream, TImageData& image) {
     const TFormat format = DetectFormat(stream);
     switch (format) {
-    case TFormat::Jpeg: ReadJpegStream(stream, image); break;
-    case TFormat::Png: ReadPngStream(stream, image); break;
-    case TFormat::Other: ReadWicStream(stream, image); break;
+    case TFormat::Jpeg:
+        ReadJpegStream(stream, image);
+        break;
+    case TFormat::Png:
+        ReadPngStream(stream, image);
+        break;
+    case TFormat::Other:
+        ReadWicStream(stream, image);
+        break;
     }
     ToResamplerForm(image, format);
 }
@@ -135,8 +147,12 @@ bool DecodeImageFile(const std::string& path, TImageData& image) {
     const TFormat format = DetectFormat(bytes);
     bool decoded = false;
     switch (format) {
-    case TFormat::Jpeg: decoded = ReadJpeg(bytes.data(), bytes.size(), image); break;
-    case TFormat::Png: decoded = ReadPng(bytes.data(), bytes.size(), image); break;
+    case TFormat::Jpeg:
+        decoded = ReadJpeg(bytes.data(), bytes.size(), image);
+        break;
+    case TFormat::Png:
+        decoded = ReadPng(bytes.data(), bytes.size(), image);
+        break;
     case TFormat::Other:
         decoded = GeneralDecoderTakes(path) && ReadWic(bytes.data(), bytes.size(), image);
         break;

@@ -65,7 +65,8 @@ struct TWicInfo {
 
 #if defined(__i386__) || defined(_M_IX86)
 static_assert(sizeof(TPngReadBlock) == 76, "read_png block");
-static_assert(sizeof(TJpegReadBlock) == 64 && offsetof(TJpegReadBlock, InkChannels) == 40, "read_jpeg block");
+static_assert(sizeof(TJpegReadBlock) == 64 && offsetof(TJpegReadBlock, InkChannels) == 40,
+              "read_jpeg block");
 static_assert(sizeof(TPngWriteBlock) == 76 && offsetof(TPngWriteBlock, Level) == 24 &&
                   offsetof(TPngWriteBlock, Filter) == 72,
               "write_png block");
@@ -85,8 +86,8 @@ typedef int32_t (*TReadJpegProc)(TJpegReadBlock* block, const void* data, uint64
 typedef int32_t (*TReadWicProc)(TImageData* block, const void* data, uint32_t size);
 typedef int32_t (*TReadWicInfoProc)(const TImgChar16* path, TWicInfo* info);
 typedef int32_t (*TWritePngProc)(const TPngWriteBlock* block, void* stream);
-typedef void (*TSetCallbackProc)(TImgLogCallback log, TImgAllocCallback alloc, TImgReleaseCallback release,
-                                 TImgWriteCallback write);
+typedef void (*TSetCallbackProc)(TImgLogCallback log, TImgAllocCallback alloc,
+                                 TImgReleaseCallback release, TImgWriteCallback write);
 
 } // namespace qv
 
@@ -97,6 +98,6 @@ IMGLIB_API int32_t read_jpeg(qv::TJpegReadBlock* block, const void* data, uint64
 IMGLIB_API int32_t read_wic(qv::TImageData* block, const void* data, uint32_t size);
 IMGLIB_API int32_t read_wic_info(const qv::TImgChar16* path, qv::TWicInfo* info);
 IMGLIB_API int32_t write_png(const qv::TPngWriteBlock* block, void* stream);
-IMGLIB_API void set_callback(qv::TImgLogCallback log, qv::TImgAllocCallback alloc, qv::TImgReleaseCallback release,
-                             qv::TImgWriteCallback write);
+IMGLIB_API void set_callback(qv::TImgLogCallback log, qv::TImgAllocCallback alloc,
+                             qv::TImgReleaseCallback release, qv::TImgWriteCallback write);
 #endif

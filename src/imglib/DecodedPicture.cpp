@@ -13,8 +13,8 @@ bool PictureSizeAllowed(int64_t width, int64_t height) {
            width * height <= kMaxPicturePixels;
 }
 
-bool DeliverPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t channels, size_t stride,
-                    TSampleOrder order, TImageData& out, const char* where) {
+bool DeliverPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t channels,
+                    size_t stride, TSampleOrder order, TImageData& out, const char* where) {
     if (!PictureSizeAllowed(width, height) || channels < 1 || channels > 4) {
         Log(where, "picture size or channel count not supported");
         return false;

@@ -24,7 +24,7 @@ enum class TSampleOrder { RedFirst, BlueFirst };
 // `pixels` holds `height` rows of `width` × `channels` samples, top row
 // first, `stride` bytes apart. Fills `out` (bits 8) and returns true, or logs
 // under `where` and returns false leaving `out` as it was.
-bool DeliverPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t channels, size_t stride,
-                    TSampleOrder order, TImageData& out, const char* where);
+bool DeliverPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t channels,
+                    size_t stride, TSampleOrder order, TImageData& out, const char* where);
 
 } // namespace qv::imglib

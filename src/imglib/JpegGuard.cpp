@@ -6,7 +6,9 @@ namespace {
 
 constexpr uint8_t kHuffmanTables = 0xC4, kStartOfScan = 0xDA, kEndOfImage = 0xD9;
 
-bool IsRestart(uint8_t marker) { return marker >= 0xD0 && marker <= 0xD7; }
+bool IsRestart(uint8_t marker) {
+    return marker >= 0xD0 && marker <= 0xD7;
+}
 
 // Reads the data the way the decoder does: segments by their lengths, and
 // from one marker to the next by skipping anything else. Where the decoder
@@ -35,8 +37,10 @@ class TJpegWalk {
   private:
     // Skips to the next 0xFF, then past fill bytes 0xFF, to the marker code.
     bool NextMarker(uint8_t& marker) {
-        while (pos_ < size_ && data_[pos_] != 0xFF) ++pos_;
-        while (pos_ < size_ && data_[pos_] == 0xFF) ++pos_;
+        while (pos_ < size_ && data_[pos_] != 0xFF)
+            ++pos_;
+        while (pos_ < size_ && data_[pos_] == 0xFF)
+            ++pos_;
         if (pos_ >= size_) return false;
         marker = data_[pos_++];
         return true;
@@ -67,9 +71,11 @@ class TJpegWalk {
         while (left > 0) {
             if (at >= size_) return true; // the decoder reads zeros from here
             const uint8_t classAndIndex = data_[at++];
-            if ((classAndIndex >> 4) > 1 || (classAndIndex & 15) > 3) return true; // refused by the decoder
+            if ((classAndIndex >> 4) > 1 || (classAndIndex & 15) > 3)
+                return true; // refused by the decoder
             unsigned codes = 0;
-            for (int i = 0; i < 16; ++i, ++at) codes += at < size_ ? data_[at] : 0;
+            for (int i = 0; i < 16; ++i, ++at)
+                codes += at < size_ ? data_[at] : 0;
             if (codes > 256) return false;
             at += codes;
             left -= 17 + long(codes);
@@ -84,6 +90,8 @@ class TJpegWalk {
 
 } // namespace
 
-bool JpegHuffmanTablesFit(const uint8_t* data, size_t size) { return !data || TJpegWalk(data, size).TablesFit(); }
+bool JpegHuffmanTablesFit(const uint8_t* data, size_t size) {
+    return !data || TJpegWalk(data, size).TablesFit();
+}
 
 } // namespace qv::imglib

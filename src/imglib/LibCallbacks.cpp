@@ -31,8 +31,8 @@ bool WriteToProgram(void* stream, const void* data, size_t size) {
 
 } // namespace qv::imglib
 
-IMGLIB_API void set_callback(qv::TImgLogCallback log, qv::TImgAllocCallback alloc, qv::TImgReleaseCallback release,
-                             qv::TImgWriteCallback write) {
+IMGLIB_API void set_callback(qv::TImgLogCallback log, qv::TImgAllocCallback alloc,
+                             qv::TImgReleaseCallback release, qv::TImgWriteCallback write) {
     using namespace qv::imglib;
     logCallback = log;
     allocCallback = alloc;

@@ -8,7 +8,8 @@ namespace qv::imglib {
 
 // Copies one row of `width` pixels of `channels` samples, swapping the first
 // and third sample of colour pixels (3 or 4 channels); gray rows as they are.
-inline void CopyRowSwappingRedBlue(const uint8_t* src, uint8_t* dst, int32_t width, int32_t channels) {
+inline void CopyRowSwappingRedBlue(const uint8_t* src, uint8_t* dst, int32_t width,
+                                   int32_t channels) {
     if (channels < 3) {
         std::memcpy(dst, src, size_t(width) * channels);
         return;

@@ -18,9 +18,12 @@ bool HasSignature(const void* data, uint64_t size, TStbFormat format) {
     static const uint8_t png[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     static const uint8_t jpeg[3] = {0xFF, 0xD8, 0xFF};
     switch (format) {
-    case TStbFormat::Png: return size >= sizeof png && std::memcmp(data, png, sizeof png) == 0;
-    case TStbFormat::Jpeg: return size >= sizeof jpeg && std::memcmp(data, jpeg, sizeof jpeg) == 0;
-    case TStbFormat::Any: return true;
+    case TStbFormat::Png:
+        return size >= sizeof png && std::memcmp(data, png, sizeof png) == 0;
+    case TStbFormat::Jpeg:
+        return size >= sizeof jpeg && std::memcmp(data, jpeg, sizeof jpeg) == 0;
+    case TStbFormat::Any:
+        return true;
     }
     return false;
 }
@@ -36,14 +39,16 @@ bool StbProbe(const void* data, uint64_t size, int32_t& width, int32_t& height, 
     // Even reading a JPEG's size builds its Huffman tables.
     if (!JpegHuffmanTablesFit(static_cast<const uint8_t*>(data), size_t(size))) return false;
     int w = 0, h = 0, n = 0;
-    if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &n)) return false;
+    if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &n))
+        return false;
     width = w;
     height = h;
     channels = n;
     return true;
 }
 
-bool StbDecodeTo(const void* data, uint64_t size, TStbFormat format, TImageData& out, const char* where) {
+bool StbDecodeTo(const void* data, uint64_t size, TStbFormat format, TImageData& out,
+                 const char* where) {
     if (!data || !HasSignature(data, size, format)) {
         Log(where, "not a picture of this format");
         return false;

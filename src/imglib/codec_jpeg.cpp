@@ -6,5 +6,6 @@
 
 IMGLIB_API int32_t read_jpeg(qv::TJpegReadBlock* block, const void* data, uint64_t size) {
     if (!block) return 0;
-    return qv::imglib::StbDecodeTo(data, size, qv::imglib::TStbFormat::Jpeg, block->Image, "read_jpeg");
+    return qv::imglib::StbDecodeTo(data, size, qv::imglib::TStbFormat::Jpeg, block->Image,
+                                   "read_jpeg");
 }

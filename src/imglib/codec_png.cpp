@@ -5,5 +5,6 @@
 
 IMGLIB_API int32_t read_png(qv::TPngReadBlock* block, const void* data, uint64_t size) {
     if (!block) return 0;
-    return qv::imglib::StbDecodeTo(data, size, qv::imglib::TStbFormat::Png, block->Image, "read_png");
+    return qv::imglib::StbDecodeTo(data, size, qv::imglib::TStbFormat::Png, block->Image,
+                                   "read_png");
 }

@@ -21,7 +21,8 @@ IMGLIB_API int32_t read_wic_info(const qv::TImgChar16* path, qv::TWicInfo* info)
     const std::string name = qv::Utf16ToUtf8(path);
     std::ifstream in(name, std::ios::binary);
     if (!in) return 0;
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
     int32_t width, height, channels;
     if (!qv::imglib::StbProbe(bytes.data(), bytes.size(), width, height, channels)) return 0;
     if (info) {

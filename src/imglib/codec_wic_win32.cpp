@@ -29,8 +29,7 @@ class TComScope {
     HRESULT hr_;
 };
 
-template <typename T>
-class TComPtr {
+template <typename T> class TComPtr {
   public:
     TComPtr() = default;
     ~TComPtr() {
@@ -47,13 +46,16 @@ class TComPtr {
 };
 
 bool CreateFactory(TComPtr<IWICImagingFactory>& factory) {
-    return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+    return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IWICImagingFactory,
                                       reinterpret_cast<void**>(factory.Out())));
 }
 
 bool IsGrayFormat(const GUID& format) {
-    return IsEqualGUID(format, GUID_WICPixelFormatBlackWhite) || IsEqualGUID(format, GUID_WICPixelFormat2bppGray) ||
-           IsEqualGUID(format, GUID_WICPixelFormat4bppGray) || IsEqualGUID(format, GUID_WICPixelFormat8bppGray) ||
+    return IsEqualGUID(format, GUID_WICPixelFormatBlackWhite) ||
+           IsEqualGUID(format, GUID_WICPixelFormat2bppGray) ||
+           IsEqualGUID(format, GUID_WICPixelFormat4bppGray) ||
+           IsEqualGUID(format, GUID_WICPixelFormat8bppGray) ||
            IsEqualGUID(format, GUID_WICPixelFormat16bppGray);
 }
 
@@ -67,15 +69,17 @@ bool Failed(HRESULT hr, const char* step) {
 }
 
 // The frame's pixels converted to `target` (`channels` bytes per pixel), top row first.
-bool CopyConverted(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, const WICPixelFormatGUID& target,
-                   UINT width, UINT height, UINT stride, std::vector<BYTE>& pixels) {
+bool CopyConverted(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame,
+                   const WICPixelFormatGUID& target, UINT width, UINT height, UINT stride,
+                   std::vector<BYTE>& pixels) {
     TComPtr<IWICFormatConverter> converter;
     pixels.resize(size_t(stride) * height);
     return !Failed(factory->CreateFormatConverter(converter.Out()), "CreateFormatConverter") &&
            !Failed(converter->Initialize(frame, target, WICBitmapDitherTypeNone, nullptr, 0.0,
                                          WICBitmapPaletteTypeCustom),
                    "converting the pixels") &&
-           !Failed(converter->CopyPixels(nullptr, stride, UINT(pixels.size()), pixels.data()), "CopyPixels");
+           !Failed(converter->CopyPixels(nullptr, stride, UINT(pixels.size()), pixels.data()),
+                   "CopyPixels");
 }
 
 // Blue, green, red and alpha to blue, green, red in place, when every pixel
@@ -86,7 +90,8 @@ bool DropOpaqueAlpha(std::vector<BYTE>& pixels, UINT width, UINT height, UINT st
             if (pixels[size_t(y) * stride + x * 4 + 3] != 255) return false;
     for (UINT y = 0; y < height; ++y) {
         BYTE* row = &pixels[size_t(y) * stride];
-        for (UINT x = 0; x < width; ++x) std::memmove(row + x * 3, row + x * 4, 3);
+        for (UINT x = 0; x < width; ++x)
+            std::memmove(row + x * 3, row + x * 4, 3);
     }
     return true;
 }
@@ -97,7 +102,8 @@ bool DropOpaqueAlpha(std::vector<BYTE>& pixels, UINT width, UINT height, UINT st
 bool DecodeFrame(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, qv::TImageData& out) {
     UINT width = 0, height = 0;
     GUID format{};
-    if (Failed(frame->GetSize(&width, &height), "GetSize") || Failed(frame->GetPixelFormat(&format), "GetPixelFormat"))
+    if (Failed(frame->GetSize(&width, &height), "GetSize") ||
+        Failed(frame->GetPixelFormat(&format), "GetPixelFormat"))
         return false;
     if (!qv::imglib::PictureSizeAllowed(width, height)) {
         qv::imglib::Log("read_wic", "picture too large");
@@ -106,14 +112,16 @@ bool DecodeFrame(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, qv::
     std::vector<BYTE> pixels;
     UINT stride = (width + 3) & ~3u;
     int32_t channels = 1;
-    if (!IsGrayFormat(format) ||
-        !CopyConverted(factory, frame, GUID_WICPixelFormat8bppGray, width, height, stride, pixels)) {
+    if (!IsGrayFormat(format) || !CopyConverted(factory, frame, GUID_WICPixelFormat8bppGray, width,
+                                                height, stride, pixels)) {
         stride = width * 4;
-        if (!CopyConverted(factory, frame, GUID_WICPixelFormat32bppBGRA, width, height, stride, pixels)) return false;
+        if (!CopyConverted(factory, frame, GUID_WICPixelFormat32bppBGRA, width, height, stride,
+                           pixels))
+            return false;
         channels = DropOpaqueAlpha(pixels, width, height, stride) ? 3 : 4;
     }
-    return qv::imglib::DeliverPicture(pixels.data(), int32_t(width), int32_t(height), channels, stride,
-                                      qv::imglib::TSampleOrder::BlueFirst, out, "read_wic");
+    return qv::imglib::DeliverPicture(pixels.data(), int32_t(width), int32_t(height), channels,
+                                      stride, qv::imglib::TSampleOrder::BlueFirst, out, "read_wic");
 }
 
 } // namespace
@@ -130,8 +138,10 @@ IMGLIB_API int32_t read_wic(qv::TImageData* block, const void* data, uint32_t si
         return 0;
     }
     if (Failed(factory->CreateStream(stream.Out()), "CreateStream") ||
-        Failed(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)), size), "InitializeFromMemory") ||
-        Failed(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.Out()),
+        Failed(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)), size),
+               "InitializeFromMemory") ||
+        Failed(factory->CreateDecoderFromStream(stream.Get(), nullptr,
+                                                WICDecodeMetadataCacheOnDemand, decoder.Out()),
                "finding a decoder") ||
         Failed(decoder->GetFrame(0, frame.Out()), "GetFrame"))
         return 0;
@@ -146,10 +156,10 @@ IMGLIB_API int32_t read_wic_info(const qv::TImgChar16* path, qv::TWicInfo* info)
     TComPtr<IWICBitmapFrameDecode> frame;
     UINT frames = 0, width = 0, height = 0;
     if (!CreateFactory(factory) ||
-        FAILED(factory->CreateDecoderFromFilename(path, nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                  decoder.Out())) ||
-        FAILED(decoder->GetFrameCount(&frames)) || frames == 0 || FAILED(decoder->GetFrame(0, frame.Out())) ||
-        FAILED(frame->GetSize(&width, &height)))
+        FAILED(factory->CreateDecoderFromFilename(path, nullptr, GENERIC_READ,
+                                                  WICDecodeMetadataCacheOnDemand, decoder.Out())) ||
+        FAILED(decoder->GetFrameCount(&frames)) || frames == 0 ||
+        FAILED(decoder->GetFrame(0, frame.Out())) || FAILED(frame->GetSize(&width, &height)))
         return 0;
     if (!info) return 1;
     std::memset(info, 0, sizeof *info);
@@ -157,14 +167,16 @@ IMGLIB_API int32_t read_wic_info(const qv::TImgChar16* path, qv::TWicInfo* info)
     info->Height = int32_t(height);
     info->FrameCount = int32_t(frames);
     GUID container{}, format{};
-    if (SUCCEEDED(decoder->GetContainerFormat(&container))) std::memcpy(info->ContainerFormat, &container, 16);
+    if (SUCCEEDED(decoder->GetContainerFormat(&container)))
+        std::memcpy(info->ContainerFormat, &container, 16);
     if (SUCCEEDED(frame->GetPixelFormat(&format))) {
         std::memcpy(info->PixelFormat, &format, 16);
         TComPtr<IWICComponentInfo> component;
         TComPtr<IWICPixelFormatInfo> formatInfo;
         UINT bits = 0;
         if (SUCCEEDED(factory->CreateComponentInfo(format, component.Out())) &&
-            SUCCEEDED(component->QueryInterface(IID_IWICPixelFormatInfo, reinterpret_cast<void**>(formatInfo.Out()))) &&
+            SUCCEEDED(component->QueryInterface(IID_IWICPixelFormatInfo,
+                                                reinterpret_cast<void**>(formatInfo.Out()))) &&
             SUCCEEDED(formatInfo->GetBitsPerPixel(&bits)))
             info->BitsPerPixel = int32_t(bits);
     }

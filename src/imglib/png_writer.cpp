@@ -55,7 +55,8 @@ class TChunkWriter {
 };
 
 uint8_t PngColourType(int32_t channels) {
-    static const uint8_t types[5] = {0, 0 /*gray*/, 4 /*gray, alpha*/, 2 /*colour*/, 6 /*colour, alpha*/};
+    static const uint8_t types[5] = {0, 0 /*gray*/, 4 /*gray, alpha*/, 2 /*colour*/,
+                                     6 /*colour, alpha*/};
     return types[channels];
 }
 
@@ -67,17 +68,26 @@ uint8_t Paeth(int a, int b, int c) {
 
 // PNG filter `type` of `row` against `prev` (the row above, zeros for the
 // first), `bpp` bytes per pixel; out[0] receives the type byte.
-void FilterRow(int type, const uint8_t* row, const uint8_t* prev, size_t size, size_t bpp, uint8_t* out) {
+void FilterRow(int type, const uint8_t* row, const uint8_t* prev, size_t size, size_t bpp,
+               uint8_t* out) {
     out[0] = uint8_t(type);
     ++out;
     for (size_t i = 0; i < size; ++i) {
         const int a = i >= bpp ? row[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
         int predicted = 0;
         switch (type) {
-        case 1: predicted = a; break;
-        case 2: predicted = b; break;
-        case 3: predicted = (a + b) / 2; break;
-        case 4: predicted = Paeth(a, b, c); break;
+        case 1:
+            predicted = a;
+            break;
+        case 2:
+            predicted = b;
+            break;
+        case 3:
+            predicted = (a + b) / 2;
+            break;
+        case 4:
+            predicted = Paeth(a, b, c);
+            break;
         }
         out[i] = uint8_t(row[i] - predicted);
     }
@@ -87,7 +97,8 @@ void FilterRow(int type, const uint8_t* row, const uint8_t* prev, size_t size, s
 // smallest sum of magnitudes.
 size_t SignedMagnitude(const uint8_t* data, size_t size) {
     size_t sum = 0;
-    for (size_t i = 0; i < size; ++i) sum += data[i] < 128 ? data[i] : 256 - data[i];
+    for (size_t i = 0; i < size; ++i)
+        sum += data[i] < 128 ? data[i] : 256 - data[i];
     return sum;
 }
 
@@ -130,8 +141,9 @@ class TIdatWriter {
 };
 
 bool Writable(const TImageData& image) {
-    return image.Pixels && image.Width > 0 && image.Height > 0 && image.Channels >= 1 && image.Channels <= 4 &&
-           image.Bits == 8 && int64_t(image.Stride) >= int64_t(image.Width) * image.Channels;
+    return image.Pixels && image.Width > 0 && image.Height > 0 && image.Channels >= 1 &&
+           image.Channels <= 4 && image.Bits == 8 &&
+           int64_t(image.Stride) >= int64_t(image.Width) * image.Channels;
 }
 
 bool WriteRows(const TImageData& image, int filter, TIdatWriter& idat) {
@@ -140,8 +152,9 @@ bool WriteRows(const TImageData& image, int filter, TIdatWriter& idat) {
     const bool adaptive = filter < 0 || filter > 4;
     for (int32_t y = 0; y < image.Height; ++y) {
         // PNG rows run top first; stored rows bottom first.
-        qv::imglib::CopyRowSwappingRedBlue(image.Pixels + size_t(image.Height - 1 - y) * image.Stride, row.data(), image.Width,
-                      image.Channels);
+        qv::imglib::CopyRowSwappingRedBlue(image.Pixels +
+                                               size_t(image.Height - 1 - y) * image.Stride,
+                                           row.data(), image.Width, image.Channels);
         if (adaptive) {
             size_t bestSum = SIZE_MAX;
             for (int type = 0; type <= 4; ++type) {

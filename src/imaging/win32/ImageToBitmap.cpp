@@ -24,7 +24,8 @@ void DescribeImage(const TImageData& image, TBitmapHeader& info) {
     // 8-bit rows index a colour table: a gray ramp shows gray pictures as they are.
     if (image.Channels == 1) {
         info.header.biClrUsed = 256;
-        for (int i = 0; i < 256; ++i) info.colours[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+        for (int i = 0; i < 256; ++i)
+            info.colours[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
     }
 }
 
@@ -48,7 +49,8 @@ HBITMAP ImageToBitmap(const TImageData& image) {
     HGDIOBJ old = SelectObject(dc, bitmap);
     TBitmapHeader source;
     DescribeImage(image, source);
-    SetDIBitsToDevice(dc, 0, 0, DWORD(image.Width), DWORD(image.Height), 0, 0, 0, UINT(image.Height), image.Pixels,
+    SetDIBitsToDevice(dc, 0, 0, DWORD(image.Width), DWORD(image.Height), 0, 0, 0,
+                      UINT(image.Height), image.Pixels,
                       reinterpret_cast<const BITMAPINFO*>(&source), DIB_RGB_COLORS);
     SelectObject(dc, old);
     DeleteDC(dc);

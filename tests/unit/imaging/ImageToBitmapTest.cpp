@@ -44,7 +44,8 @@ TEST(ImageToBitmap, CopiesEveryChannelCountAsBlueGreenRed) {
         for (int row = 0; row < 7; ++row)
             for (int x = 0; x < 45; ++x)
                 for (int c = 0; c < 3; ++c)
-                    ASSERT_EQ(pixels[size_t(row) * stride + x * 3 + c], value(x, row, channels == 1 ? 0 : c))
+                    ASSERT_EQ(pixels[size_t(row) * stride + x * 3 + c],
+                              value(x, row, channels == 1 ? 0 : c))
                         << x << "," << row << "," << c;
         DeleteObject(bitmap);
     }

@@ -11,7 +11,8 @@ using qvtest::TOwnedImage;
 
 TEST(GrayAlphaToBgra, SpreadsGrayOverColourAndKeepsAlpha) {
     TOwnedImage image;
-    FillImage(image, 5, 3, 2, [](int x, int row, int c) { return c == 0 ? x * 40 + row : 255 - x * 50 - row; });
+    FillImage(image, 5, 3, 2,
+              [](int x, int row, int c) { return c == 0 ? x * 40 + row : 255 - x * 50 - row; });
     ASSERT_TRUE(qv::GrayAlphaToBgra(image.data));
     EXPECT_EQ(image.data.Channels, 4);
     EXPECT_EQ(image.data.Stride, qv::Stride8(5, 4));
@@ -40,10 +41,14 @@ TEST(CmykToBgr, ScalesByTheFourthSampleAndReversesTheOrder) {
         uint8_t b, g, r;
     };
     const TCase cases[] = {
-        {255, 255, 255, 255, 255, 255, 255}, {0, 0, 0, 255, 0, 0, 0},     {255, 255, 255, 0, 0, 0, 0},
-        {10, 200, 90, 0, 0, 0, 0},           {200, 100, 50, 255, 50, 100, 200},
-        {255, 128, 1, 128, 0, 64, 128},      // 128·128/255 = 64.25; 1·128/255 = 0.502 stays 0 (the fast rounding)
-        {100, 100, 100, 51, 20, 20, 20},     // 100·51/255 = 20
+        {255, 255, 255, 255, 255, 255, 255},
+        {0, 0, 0, 255, 0, 0, 0},
+        {255, 255, 255, 0, 0, 0, 0},
+        {10, 200, 90, 0, 0, 0, 0},
+        {200, 100, 50, 255, 50, 100, 200},
+        {255, 128, 1, 128, 0, 64,
+         128}, // 128·128/255 = 64.25; 1·128/255 = 0.502 stays 0 (the fast rounding)
+        {100, 100, 100, 51, 20, 20, 20}, // 100·51/255 = 20
     };
     TOwnedImage image;
     const int n = int(sizeof cases / sizeof cases[0]);
@@ -57,12 +62,15 @@ TEST(CmykToBgr, ScalesByTheFourthSampleAndReversesTheOrder) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(image.data.Pixels) % 128, 0u);
     for (int row = 0; row < 2; ++row)
         for (int x = 0; x < n; ++x)
-            EXPECT_EQ(image.Pixel(x, row), (std::vector<uint8_t>{cases[x].b, cases[x].g, cases[x].r})) << x;
+            EXPECT_EQ(image.Pixel(x, row),
+                      (std::vector<uint8_t>{cases[x].b, cases[x].g, cases[x].r}))
+                << x;
 }
 
 TEST(CmykToBgr, StaysWithinRoundingOfTheExactProductForEveryInkAndLevel) {
     TOwnedImage image;
-    FillImage(image, 256, 256, 4, [](int x, int row, int c) { return c == 3 ? row : (x + 85 * c) % 256; });
+    FillImage(image, 256, 256, 4,
+              [](int x, int row, int c) { return c == 3 ? row : (x + 85 * c) % 256; });
     ASSERT_TRUE(qv::CmykToBgr(image.data));
     for (int k = 0; k < 256; ++k)
         for (int x = 0; x < 256; ++x)
@@ -90,10 +98,12 @@ TEST(CmykToBgr, RefusesOtherChannelCounts) {
 static void Fill16(TOwnedImage& image, int32_t width, int32_t height, int32_t channels,
                    const std::vector<uint16_t>& levels) {
     const int32_t stride = qv::Stride16(width, channels);
-    auto* pixels = static_cast<uint8_t*>(qv::AlignedAlloc(size_t(stride) * ((height + 3) & ~3), 128));
+    auto* pixels =
+        static_cast<uint8_t*>(qv::AlignedAlloc(size_t(stride) * ((height + 3) & ~3), 128));
     for (int32_t row = 0; row < height; ++row) {
         auto* samples = reinterpret_cast<uint16_t*>(pixels + size_t(row) * stride);
-        for (int32_t i = 0; i < width * channels; ++i) samples[i] = levels[size_t(i) % levels.size()];
+        for (int32_t i = 0; i < width * channels; ++i)
+            samples[i] = levels[size_t(i) % levels.size()];
     }
     image.data = qv::TImageData{pixels, width, height, stride, channels, 14};
 }
@@ -105,9 +115,10 @@ TEST(ImageTo8Bit, MapsTheTopLevelsAsGiven) {
         uint8_t expected;
     };
     const TCase cases[] = {
-        {1, 16320, 255}, {3, 16320, 255}, {4, 16320, 255}, {1, 16319, 254}, {3, 16319, 255}, {4, 16319, 254},
-        {1, 0, 0},       {3, 0, 0},       {3, 31, 0},       {3, 32, 1},       {1, 63, 0},       {1, 64, 1},
-        {3, 12800, 200}, {4, 12831, 200}, {3, 12831, 200},  {3, 12832, 201},
+        {1, 16320, 255}, {3, 16320, 255}, {4, 16320, 255}, {1, 16319, 254},
+        {3, 16319, 255}, {4, 16319, 254}, {1, 0, 0},       {3, 0, 0},
+        {3, 31, 0},      {3, 32, 1},      {1, 63, 0},      {1, 64, 1},
+        {3, 12800, 200}, {4, 12831, 200}, {3, 12831, 200}, {3, 12832, 201},
     };
     for (const TCase& t : cases) {
         TOwnedImage image;
@@ -121,7 +132,8 @@ TEST(ImageTo8Bit, MapsTheTopLevelsAsGiven) {
         for (int row = 0; row < 3; ++row)
             for (int i = 0; i < 7 * t.channels; ++i)
                 ASSERT_EQ(pixels[size_t(row) * stride + i], t.expected)
-                    << t.channels << " channels, level " << t.level << ", row " << row << ", sample " << i;
+                    << t.channels << " channels, level " << t.level << ", row " << row
+                    << ", sample " << i;
     }
 }
 
@@ -131,7 +143,8 @@ TEST(ImageTo8Bit, KeepsEverySampleInItsPlace) {
     qv::ImageTo8Bit(image.data);
     const uint8_t expected[] = {0, 1, 100, 255, 2, 200, 50};
     for (int row = 0; row < 5; ++row)
-        for (int i = 0; i < 36; ++i) ASSERT_EQ(image.data.Pixels[size_t(row) * image.data.Stride + i], expected[i % 7]);
+        for (int i = 0; i < 36; ++i)
+            ASSERT_EQ(image.data.Pixels[size_t(row) * image.data.Stride + i], expected[i % 7]);
 }
 
 TEST(ImageTo8Bit, LeavesAn8BitImageAlone) {

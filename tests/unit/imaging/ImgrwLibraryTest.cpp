@@ -23,7 +23,8 @@ TEST(LoadImageLibrary, LoadsTheLibraryBesideTheProgramAndFindsItsFunctions) {
     ASSERT_TRUE(hold.loaded);
     EXPECT_TRUE(hold.messages.warnings.empty());
     EXPECT_TRUE(qv::ImageLibraryLoaded());
-    for (const char* name : {"read_png", "read_jpeg", "read_wic", "read_wic_info", "write_png", "set_callback"})
+    for (const char* name :
+         {"read_png", "read_jpeg", "read_wic", "read_wic_info", "write_png", "set_callback"})
         EXPECT_NE(qv::ImageLibraryProc(name), nullptr) << name;
     EXPECT_EQ(qv::ImageLibraryProc("no_such_function"), nullptr);
     EXPECT_TRUE(DecodesAPicture());
@@ -83,7 +84,8 @@ TEST(UnloadImageLibrary, KeepsTheLibraryUntilTheLastOwnerLetsGo) {
 TEST(UnloadImageLibrary, AFailedLoadStillCountsAsAHoldAndALaterLoadRetries) {
     qvtest::TTempDir empty;
     qvtest::TRecordingMessages messages;
-    EXPECT_FALSE(qv::LoadImageLibrary(empty.Path() + "\\", messages)); // the first owner gets nothing
+    EXPECT_FALSE(
+        qv::LoadImageLibrary(empty.Path() + "\\", messages)); // the first owner gets nothing
     {
         TLibraryHold second;
         EXPECT_TRUE(second.loaded);
@@ -116,11 +118,13 @@ TEST(ImageLibraryMessages, TakesLinesFromManyThreadsAndKeepsOnlyTheLatest) {
                 qv::ReadPngStream(notAPicture, bad.data);
             }
         });
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+        thread.join();
     EXPECT_EQ(decoded, 8 * 60);
     const auto messages = qv::ImageLibraryMessages();
     EXPECT_EQ(messages.size(), 256u); // 480 lines came; the list does not grow without end
-    for (const std::string& line : messages) EXPECT_EQ(line.rfind("read_png: ", 0), 0u) << line;
+    for (const std::string& line : messages)
+        EXPECT_EQ(line.rfind("read_png: ", 0), 0u) << line;
 }
 
 } // namespace

@@ -26,7 +26,8 @@ std::string LastLogLine() {
     return messages.empty() ? std::string() : messages.back();
 }
 
-void ExpectProgramLayout(const qv::TImageData& image, int32_t width, int32_t height, int32_t channels) {
+void ExpectProgramLayout(const qv::TImageData& image, int32_t width, int32_t height,
+                         int32_t channels) {
     EXPECT_EQ(image.Width, width);
     EXPECT_EQ(image.Height, height);
     EXPECT_EQ(image.Channels, channels);
@@ -40,7 +41,8 @@ void ExpectProgramLayout(const qv::TImageData& image, int32_t width, int32_t hei
 void ExpectTheColourPicture(const TOwnedImage& image) {
     ASSERT_TRUE(image.data.Channels == 3 || image.data.Channels == 4) << image.data.Channels;
     ExpectProgramLayout(image.data, 3, 2, image.data.Channels);
-    const TPixel expected[2][3] = {{{255, 255, 255}, {0, 0, 0}, {30, 20, 10}}, {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}}};
+    const TPixel expected[2][3] = {{{255, 255, 255}, {0, 0, 0}, {30, 20, 10}},
+                                   {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}}};
     for (int row = 0; row < 2; ++row)
         for (int x = 0; x < 3; ++x) {
             TPixel pixel = image.Pixel(x, row);
@@ -67,8 +69,8 @@ TEST_F(ImgrwReaders, EveryFormatDeliversRowsBottomFirstInBlueGreenRedOrder) {
 // TIFF and icons have no reader of their own: the system's decoder takes
 // them on Windows; the native stand-in decoder knows neither.
 TEST_F(ImgrwReaders, TheGeneralDecoderTakesTiffAndIconsOnWindows) {
-    const std::pair<const char*, const std::vector<uint8_t>*> files[] = {{"tif", &qvtest::kPictureTif},
-                                                                         {"ico", &qvtest::kPictureIco}};
+    const std::pair<const char*, const std::vector<uint8_t>*> files[] = {
+        {"tif", &qvtest::kPictureTif}, {"ico", &qvtest::kPictureIco}};
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
         TOwnedImage image;
@@ -180,10 +182,10 @@ void ExpectNothingOrASoundPicture(const std::vector<uint8_t>& bytes) {
 
 TEST_F(ImgrwReaders, TruncatedAndDamagedPicturesAreRejectedWithoutACrash) {
     const std::pair<const char*, const std::vector<uint8_t>*> files[] = {
-        {"png", &qvtest::kRgbPng},      {"gray-alpha png", &qvtest::kGrayAlphaPng},
-        {"jpeg", &qvtest::kColourJpg},  {"ink jpeg", &qvtest::kCmykJpg},
-        {"bmp", &qvtest::kPictureBmp},  {"gif", &qvtest::kPictureGif},
-        {"tif", &qvtest::kPictureTif},  {"ico", &qvtest::kPictureIco},
+        {"png", &qvtest::kRgbPng},     {"gray-alpha png", &qvtest::kGrayAlphaPng},
+        {"jpeg", &qvtest::kColourJpg}, {"ink jpeg", &qvtest::kCmykJpg},
+        {"bmp", &qvtest::kPictureBmp}, {"gif", &qvtest::kPictureGif},
+        {"tif", &qvtest::kPictureTif}, {"ico", &qvtest::kPictureIco},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
@@ -228,8 +230,10 @@ TEST_F(ImgrwReaders, AHugePictureSizeIsRefusedBeforeAnythingIsAllocated) {
 TEST_F(ImgrwReaders, FileReadersReadWholeFiles) {
     qvtest::TTempDir dir;
     const std::string png = dir.Write("a.png", {qvtest::kRgbPng.begin(), qvtest::kRgbPng.end()});
-    const std::string jpeg = dir.Write("b.jpg", {qvtest::kColourJpg.begin(), qvtest::kColourJpg.end()});
-    const std::string bmp = dir.Write("c.bmp", {qvtest::kPictureBmp.begin(), qvtest::kPictureBmp.end()});
+    const std::string jpeg =
+        dir.Write("b.jpg", {qvtest::kColourJpg.begin(), qvtest::kColourJpg.end()});
+    const std::string bmp =
+        dir.Write("c.bmp", {qvtest::kPictureBmp.begin(), qvtest::kPictureBmp.end()});
     {
         TOwnedImage image;
         ASSERT_TRUE(qv::ReadPngFile(png, image.data));

@@ -59,7 +59,8 @@ struct TOwnedImage {
 template <typename Value>
 void FillImage(TOwnedImage& image, int32_t width, int32_t height, int32_t channels, Value value) {
     const int32_t stride = qv::Stride8(width, channels);
-    auto* pixels = static_cast<uint8_t*>(qv::AlignedAlloc(size_t(stride) * ((height + 3) & ~3), 128));
+    auto* pixels =
+        static_cast<uint8_t*>(qv::AlignedAlloc(size_t(stride) * ((height + 3) & ~3), 128));
     std::memset(pixels, 0xEE, size_t(stride) * height); // row tails must never reach a file
     for (int32_t row = 0; row < height; ++row)
         for (int32_t x = 0; x < width; ++x)

@@ -14,14 +14,18 @@ using qvtest::TOwnedImage;
 
 namespace {
 
-int Pattern(int x, int row, int c) { return (x * 37 + row * 101 + c * 59 + x * row) & 0xFF; }
+int Pattern(int x, int row, int c) {
+    return (x * 37 + row * 101 + c * 59 + x * row) & 0xFF;
+}
 
 struct TChunk {
     std::string type;
     std::vector<uint8_t> data;
 };
 
-uint32_t BE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+uint32_t BE32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
 
 // The file's chunks, each CRC checked.
 std::vector<TChunk> Chunks(const std::vector<uint8_t>& png) {
@@ -93,7 +97,8 @@ TEST_F(PngWriter, RoundTripsGrayColourAndColourWithAlpha) {
             for (int row = 0; row < size[1]; ++row)
                 for (int x = 0; x < size[0]; ++x)
                     for (int c = 0; c < channels; ++c)
-                        ASSERT_EQ(back.At(x, row, c), Pattern(x, row, c)) << x << "," << row << "," << c;
+                        ASSERT_EQ(back.At(x, row, c), Pattern(x, row, c))
+                            << x << "," << row << "," << c;
         }
 }
 
@@ -121,7 +126,8 @@ TEST_F(PngWriter, WritesTheTopRowFirstInPngSampleOrder) {
 
         std::vector<uint8_t> compressed;
         for (const TChunk& chunk : chunks)
-            if (chunk.type == "IDAT") compressed.insert(compressed.end(), chunk.data.begin(), chunk.data.end());
+            if (chunk.type == "IDAT")
+                compressed.insert(compressed.end(), chunk.data.begin(), chunk.data.end());
         const size_t rowBytes = 5 * size_t(t.channels) + 1;
         const std::vector<uint8_t> raw = Inflate(compressed, rowBytes * 3);
         ASSERT_EQ(raw.size(), rowBytes * 3);
@@ -133,7 +139,8 @@ TEST_F(PngWriter, WritesTheTopRowFirstInPngSampleOrder) {
                 for (int c = 0; c < t.channels; ++c) {
                     // PNG holds red, green, blue; the program blue, green, red.
                     const int from = t.channels >= 3 && c < 3 ? 2 - c : c;
-                    ASSERT_EQ(line[1 + x * t.channels + c], Pattern(x, stored, from)) << pngRow << "," << x << "," << c;
+                    ASSERT_EQ(line[1 + x * t.channels + c], Pattern(x, stored, from))
+                        << pngRow << "," << x << "," << c;
                 }
         }
     }
@@ -163,7 +170,8 @@ TEST_F(PngWriter, EveryFilterAndLevelReadsBack) {
 
 TEST_F(PngWriter, AdaptiveFilteringMakesSmoothPicturesSmaller) {
     TOwnedImage image;
-    FillImage(image, 200, 100, 3, [](int x, int row, int c) { return (x * x / 40 + row * row / 30 + c * 50) & 0xFF; });
+    FillImage(image, 200, 100, 3,
+              [](int x, int row, int c) { return (x * x / 40 + row * row / 30 + c * 50) & 0xFF; });
     const size_t plain = WriteWith(image.data, 9, 0).size();
     const size_t adaptive = WriteWith(image.data, 9, -1).size();
     EXPECT_LT(adaptive * 4, plain * 3) << adaptive << " vs " << plain;

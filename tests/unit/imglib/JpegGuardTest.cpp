@@ -20,7 +20,8 @@ TBytes HuffmanSegment(unsigned codes, uint8_t classAndIndex = 0x00) {
         table.push_back(uint8_t(count));
         left -= count;
     }
-    for (unsigned i = 0; i < codes; ++i) table.push_back(uint8_t(i));
+    for (unsigned i = 0; i < codes; ++i)
+        table.push_back(uint8_t(i));
     const size_t length = table.size() + 2;
     TBytes segment(4 + table.size());
     segment[0] = 0xFF;
@@ -33,7 +34,8 @@ TBytes HuffmanSegment(unsigned codes, uint8_t classAndIndex = 0x00) {
 
 TBytes Join(std::initializer_list<TBytes> parts) {
     TBytes out;
-    for (const TBytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    for (const TBytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
     return out;
 }
 
@@ -43,7 +45,8 @@ TBytes Cut(TBytes bytes, size_t size) {
 }
 
 const TBytes kStart = {0xFF, 0xD8};
-const TBytes kFrame = {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00};
+const TBytes kFrame = {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x08,
+                       0x00, 0x08, 0x01, 0x01, 0x11, 0x00};
 const TBytes kScan = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00};
 // Coded data with a stuffed 0xFF and a restart marker, as a scan holds them.
 const TBytes kCodedData = {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56};
@@ -71,18 +74,22 @@ TBytes AppSegmentHiding(const TBytes& payload) {
 INSTANTIATE_TEST_SUITE_P(
     Segments, JpegHuffmanTablesFitTest,
     testing::Values(
-        TCase{"SoundPicture", Join({kStart, HuffmanSegment(12), kFrame, kScan, kCodedData, kEnd}), true},
+        TCase{"SoundPicture", Join({kStart, HuffmanSegment(12), kFrame, kScan, kCodedData, kEnd}),
+              true},
         TCase{"FullTable", Join({kStart, HuffmanSegment(256, 0x13), kFrame, kEnd}), true},
         TCase{"OneCodeTooMany", Join({kStart, HuffmanSegment(257), kFrame, kEnd}), false},
         TCase{"FarTooMany", Join({kStart, HuffmanSegment(16 * 255), kFrame, kEnd}), false},
-        TCase{"AfterTheFrame", Join({kStart, kFrame, HuffmanSegment(300, 0x10), kScan, kEnd}), false},
-        // Progressive pictures define tables between scans.
-        TCase{"BetweenScans", Join({kStart, kFrame, kScan, kCodedData, HuffmanSegment(400), kScan, kEnd}), false},
-        TCase{"FillBytesBeforeTheMarker", Join({kStart, kFrame, kScan, kCodedData, {0xFF, 0xFF}, HuffmanSegment(300)}),
+        TCase{"AfterTheFrame", Join({kStart, kFrame, HuffmanSegment(300, 0x10), kScan, kEnd}),
               false},
+        // Progressive pictures define tables between scans.
+        TCase{"BetweenScans",
+              Join({kStart, kFrame, kScan, kCodedData, HuffmanSegment(400), kScan, kEnd}), false},
+        TCase{"FillBytesBeforeTheMarker",
+              Join({kStart, kFrame, kScan, kCodedData, {0xFF, 0xFF}, HuffmanSegment(300)}), false},
         TCase{"FillBytesBeforeTheStart", Join({{0xFF, 0xFF}, kStart, HuffmanSegment(300)}), false},
         TCase{"PaddingBetweenSegments", Join({kStart, {0x00, 0x00}, HuffmanSegment(300)}), false},
-        TCase{"HiddenInAnAppSegment", Join({kStart, AppSegmentHiding(HuffmanSegment(300)), kFrame, kEnd}), true},
+        TCase{"HiddenInAnAppSegment",
+              Join({kStart, AppSegmentHiding(HuffmanSegment(300)), kFrame, kEnd}), true},
         TCase{"AfterTheEndOfImage", Join({kStart, kFrame, kEnd, HuffmanSegment(300)}), true},
         // The decoder gives up at a table of a class it does not know.
         TCase{"AfterAnUnknownTableClass", Join({kStart, HuffmanSegment(300, 0x20)}), true},
