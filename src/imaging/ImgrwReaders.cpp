@@ -44,14 +44,19 @@ bool ReadWic(const uint8_t* data, size_t size, TImageData& image) {
 
 using TMemoryReader = bool (*)(const uint8_t*, size_t, TImageData&);
 
-bool ReadFile(const std::string& path, TMemoryReader reader, TImageData& image) {
-    std::vector<uint8_t> bytes;
+// The whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     try {
         bytes = ReadFileBytes(path);
+        return true;
     } catch (const EQuorvaneError&) {
         return false;
     }
-    return reader(bytes.data(), bytes.size(), image);
+}
+
+bool ReadFile(const std::string& path, TMemoryReader reader, TImageData& image) {
+    std::vector<uint8_t> bytes;
+    return ReadWholeFile(path, bytes) && reader(bytes.data(), bytes.size(), image);
 }
 
 bool GeneralDecoderTakes(const std::string& path) {
@@ -139,11 +144,7 @@ void DecodeImage(const std::vector<uint8_t>& stream, TImageData& image) {
 
 bool DecodeImageFile(const std::string& path, TImageData& image) {
     std::vector<uint8_t> bytes;
-    try {
-        bytes = ReadFileBytes(path);
-    } catch (const EQuorvaneError&) {
-        return false;
-    }
+    if (!ReadWholeFile(path, bytes)) return false;
     const TFormat format = DetectFormat(bytes);
     bool decoded = false;
     switch (format) {
