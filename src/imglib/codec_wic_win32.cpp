@@ -68,7 +68,7 @@ bool Failed(HRESULT hr, const char* step) {
     return true;
 }
 
-// The frame's pixels converted to `target` (`channels` bytes per pixel), top row first.
+// The frame's pixels converted to `target`, rows `stride` bytes apart, top row first.
 bool CopyConverted(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame,
                    const WICPixelFormatGUID& target, UINT width, UINT height, UINT stride,
                    std::vector<BYTE>& pixels) {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "ImgrwTestSupport.h"
 #include "PictureFixtures.h"
@@ -200,6 +203,20 @@ TEST_F(ImgrwReaders, TruncatedAndDamagedPicturesAreRejectedWithoutACrash) {
             ExpectNothingOrASoundPicture(damaged);
         }
     }
+}
+
+// The fuzzer's seeds and what it found (kept in fuzz/corpus/imglib), in
+// both builds: each decodes to a sound picture or to nothing.
+TEST_F(ImgrwReaders, TheFuzzersSeedsAndFindingsAreDecodedSafely) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QV_FUZZ_CORPUS_DIR)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        ExpectNothingOrASoundPicture(bytes);
+        ++files;
+    }
+    EXPECT_GT(files, 0) << QV_FUZZ_CORPUS_DIR;
 }
 
 // stb_image 2.27 would write past its tables for a Huffman table of more
