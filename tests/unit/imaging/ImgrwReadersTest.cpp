@@ -9,6 +9,8 @@
 #include <iterator>
 
 #include "ImgrwTestSupport.h"
+#include "base/TextConv.h"
+#include "imglib/CodecApi.h"
 #include "PictureFixtures.h"
 #include "TempDir.h"
 
@@ -270,6 +272,30 @@ TEST_F(ImgrwReaders, FileReadersReadWholeFiles) {
     EXPECT_FALSE(qv::ReadPngFile(dir.Path("missing.png"), none.data));
     EXPECT_FALSE(qv::ReadWicFile(dir.Path("missing.bmp"), none.data));
     EXPECT_EQ(none.data.Pixels, nullptr);
+}
+
+TEST_F(ImgrwReaders, TheGeneralDecoderDescribesTheFilesItTakes) {
+    auto readWicInfo = reinterpret_cast<qv::TReadWicInfoProc>(qv::ImageLibraryProc("read_wic_info"));
+    ASSERT_NE(readWicInfo, nullptr);
+    qvtest::TTempDir dir;
+    auto utf16 = [](const std::string& path) {
+#ifdef _WIN32
+        return qv::Widen(path);
+#else
+        return qv::Utf8ToUtf16(path);
+#endif
+    };
+    const std::string bmp =
+        dir.Write("ピクチャ.bmp", {qvtest::kPictureBmp.begin(), qvtest::kPictureBmp.end()});
+    qv::TWicInfo info{};
+    ASSERT_NE(readWicInfo(utf16(bmp).c_str(), &info), 0);
+    EXPECT_EQ(info.Width, 3);
+    EXPECT_EQ(info.Height, 2);
+    EXPECT_EQ(info.FrameCount, 1);
+    EXPECT_EQ(info.BitsPerPixel, 24);
+    const std::string text = dir.Write("notes.txt", "not a picture at all");
+    EXPECT_EQ(readWicInfo(utf16(text).c_str(), &info), 0);
+    EXPECT_EQ(readWicInfo(utf16(dir.Path("missing.bmp")).c_str(), &info), 0);
 }
 
 TEST_F(ImgrwReaders, ADroppedFileIsDecodedByItsFormat) {
