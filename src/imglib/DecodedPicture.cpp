@@ -8,21 +8,28 @@
 
 namespace qv::imglib {
 
-bool PictureSizeAllowed(int64_t width, int64_t height) {
-    return width > 0 && height > 0 && width <= kMaxPicturePixels && height <= kMaxPicturePixels &&
-           width * height <= kMaxPicturePixels;
+namespace {
+int32_t RowsRoundedUp(int32_t height) { return (height + 3) & ~3; }
+} // namespace
+
+bool PictureSizeAllowed(int64_t width, int64_t height, int32_t channels) {
+    if (width <= 0 || height <= 0 || width > kMaxPicturePixels || height > kMaxPicturePixels ||
+        width * height > kMaxPicturePixels || channels < 1 || channels > 4)
+        return false;
+    const int64_t bytes = int64_t(Stride8(int32_t(width), channels)) * RowsRoundedUp(int32_t(height));
+    return bytes <= kMaxPictureBytes;
 }
 
 bool DeliverPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t channels,
                     size_t stride, TSampleOrder order, TImageData& out, const char* where) {
-    if (!PictureSizeAllowed(width, height) || channels < 1 || channels > 4) {
+    if (!PictureSizeAllowed(width, height, channels)) {
         Log(where, "picture size or channel count not supported");
         return false;
     }
     const int32_t outStride = Stride8(width, channels);
     // The resampler reads rows in groups of up to 4: room for the height
     // rounded up, with the extra rows and the row tails zeroed.
-    const int32_t rows = (height + 3) & ~3;
+    const int32_t rows = RowsRoundedUp(height);
     const size_t rowBytes = size_t(width) * channels;
     uint8_t* block = AllocFromProgram(size_t(outStride) * rows, 128);
     if (!block) {

@@ -17,7 +17,12 @@ namespace qv::imglib {
 #define IMGLIB_MAX_PICTURE_PIXELS (int64_t(1) << 26)
 #endif
 constexpr int64_t kMaxPicturePixels = IMGLIB_MAX_PICTURE_PIXELS;
-bool PictureSizeAllowed(int64_t width, int64_t height);
+// The same for the program's buffer, which has some slack in every row: a
+// picture of 3 × 16 million pixels, which a 79-byte damaged BMP can claim,
+// would need 2 GB. The largest square colour-and-alpha picture fits.
+constexpr int64_t kMaxPictureBytes = 5 * kMaxPicturePixels;
+// Whether a picture of that size and channel count (1 to 4) may be decoded.
+bool PictureSizeAllowed(int64_t width, int64_t height, int32_t channels);
 
 enum class TSampleOrder { RedFirst, BlueFirst };
 

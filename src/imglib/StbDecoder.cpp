@@ -67,7 +67,7 @@ bool StbDecodeTo(const void* data, uint64_t size, TStbFormat format, TImageData&
         return false;
     }
     // Checked before decoding: stb allocates the whole picture up front.
-    if (!PictureSizeAllowed(width, height)) {
+    if (!PictureSizeAllowed(width, height, channels)) {
         Log(where, "picture too large");
         return false;
     }

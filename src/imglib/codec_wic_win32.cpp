@@ -105,7 +105,7 @@ bool DecodeFrame(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, qv::
     if (Failed(frame->GetSize(&width, &height), "GetSize") ||
         Failed(frame->GetPixelFormat(&format), "GetPixelFormat"))
         return false;
-    if (!qv::imglib::PictureSizeAllowed(width, height)) {
+    if (!qv::imglib::PictureSizeAllowed(width, height, 4)) { // the widest it can become
         qv::imglib::Log("read_wic", "picture too large");
         return false;
     }

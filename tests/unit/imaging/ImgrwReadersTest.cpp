@@ -246,6 +246,17 @@ TEST_F(ImgrwReaders, AHugePictureSizeIsRefusedBeforeAnythingIsAllocated) {
     EXPECT_EQ(image.data.Pixels, nullptr);
 }
 
+// 3 × 16 million pixels are within the pixel limit, but every row of the
+// program's buffer takes 128 bytes: 2 GB for a 78-byte file.
+TEST_F(ImgrwReaders, AThinPictureThatWouldNeedGigabytesIsRefused) {
+    std::vector<uint8_t> bytes = qvtest::kPictureBmp;
+    const int32_t height = 16000000;
+    std::memcpy(bytes.data() + 22, &height, 4); // the BMP header's height (little-endian)
+    TOwnedImage image;
+    qv::DecodeImage(bytes, image.data);
+    EXPECT_EQ(image.data.Pixels, nullptr) << image.data.Width << "x" << image.data.Height;
+}
+
 TEST_F(ImgrwReaders, FileReadersReadWholeFiles) {
     qvtest::TTempDir dir;
     const std::string png = dir.Write("a.png", {qvtest::kRgbPng.begin(), qvtest::kRgbPng.end()});
