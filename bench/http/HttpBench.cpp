@@ -3,7 +3,8 @@
 // viewer bridge, with a viewer that answers at once (the full trip through
 // TVTest and the plug-in is measured end to end elsewhere).
 //
-//   http_bench [REQUESTS]     (default 10000)
+//   http_bench [REQUESTS]               the server in this process (default 10000)
+//   http_bench --port PORT [REQUESTS]   a running Quorvane.exe on 127.0.0.1:PORT
 //
 // Prints the median and 99th percentile round trip with 1 and 32 clients
 // on kept-alive connections, and the process's memory, handles and threads
@@ -37,7 +38,9 @@ namespace {
 // A viewer window that is always there and answers every message with 0.
 class TInstantViewer : public IViewerPlatform {
   public:
-    uint32_t RegisterMessage(const std::string& name) override { return name == ViewerMessageName ? 1 : 2; }
+    uint32_t RegisterMessage(const std::string& name) override {
+        return name == ViewerMessageName ? 1 : 2;
+    }
     void EnumTopLevelWindows(const std::function<bool(const TTopWindow&)>& visit) override {
         visit({100, "TVTest Window", false, true, 42});
     }
@@ -71,16 +74,6 @@ class TNoLists : public IListReplies {
     std::string FilePathOfRow(int32_t) override { return ""; }
 };
 
-class TNoActions : public IHostActions {
-  public:
-    void PostPowerButton() override {}
-    void PostTimerButton(TWindow) override {}
-    void MonitorOn() override {}
-    void LaunchViewer() override {}
-    void RunPowerOffAction() override {}
-    void RunTimerAction() override {}
-};
-
 // One kept-alive connection sending the phone's request and reading "OK".
 class TClient {
   public:
@@ -96,7 +89,8 @@ class TClient {
             if (end != std::string::npos) {
                 size_t at = buffer.find("Content-Length: ");
                 size_t length = at == std::string::npos ? 0 : std::stoul(buffer.substr(at + 16));
-                if (buffer.size() >= end + 4 + length) return buffer.compare(end + 4, length, "OK") == 0;
+                if (buffer.size() >= end + 4 + length)
+                    return buffer.compare(end + 4, length, "OK") == 0;
             }
             ptrdiff_t n = FSocket.Recv(chunk, sizeof chunk);
             if (n <= 0) return false;
@@ -137,11 +131,14 @@ TUsage Usage() {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
-        if (key == "VmRSS:") status >> u.MemoryMiB, u.MemoryMiB /= 1024.0;
-        else if (key == "Threads:") status >> u.Threads;
+        if (key == "VmRSS:")
+            status >> u.MemoryMiB, u.MemoryMiB /= 1024.0;
+        else if (key == "Threads:")
+            status >> u.Threads;
     }
     if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d)) ++u.Handles;
+        while (readdir(d))
+            ++u.Handles;
         closedir(d);
         u.Handles -= 3; // ".", ".." and the folder's own descriptor
     }
@@ -157,7 +154,8 @@ double Percentile(std::vector<double>& v, double p) {
 }
 
 // Each client sends `perClient` requests on its own kept-alive connection.
-std::vector<double> KeptAliveRoundTrips(uint16_t port, int clients, int perClient, std::atomic<int>& failures) {
+std::vector<double> KeptAliveRoundTrips(uint16_t port, int clients, int perClient,
+                                        std::atomic<int>& failures) {
     std::vector<std::vector<double>> times(static_cast<size_t>(clients));
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c)
@@ -168,53 +166,44 @@ std::vector<double> KeptAliveRoundTrips(uint16_t port, int clients, int perClien
             for (int i = 0; i < perClient; ++i) {
                 auto t0 = TClock::now();
                 if (!client.RoundTrip(KeepAliveRequest)) ++failures;
-                mine.push_back(std::chrono::duration<double, std::micro>(TClock::now() - t0).count());
+                mine.push_back(
+                    std::chrono::duration<double, std::micro>(TClock::now() - t0).count());
             }
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     std::vector<double> all;
-    for (auto& v : times) all.insert(all.end(), v.begin(), v.end());
+    for (auto& v : times)
+        all.insert(all.end(), v.begin(), v.end());
     return all;
 }
 
 void Report(const char* what, std::vector<double> micros, double seconds) {
     double median = Percentile(micros, 0.5), p99 = Percentile(micros, 0.99);
-    std::printf("%-34s %8zu req  median %8.1f us  p99 %8.1f us  %9.0f req/s\n", what, micros.size(), median,
-                p99, static_cast<double>(micros.size()) / seconds);
+    std::printf("%-34s %8zu req  median %8.1f us  p99 %8.1f us  %9.0f req/s\n", what, micros.size(),
+                median, p99, static_cast<double>(micros.size()) / seconds);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    int requests = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
-    TInstantViewer viewer;
-    TNoCatalogue catalogue;
-    TViewerBridge bridge(viewer, catalogue);
-    TNoLists lists;
-    TNoActions actions;
-    TCommandHandler handler(bridge, lists, actions);
-    THttpServer server([&](const THttpRequest& q, THttpResponse& r) { handler.HTTPServerCommandGet(q, r); });
-    if (!server.Start(0)) {
-        std::fprintf(stderr, "http_bench: cannot start the server\n");
-        return 1;
-    }
-    uint16_t port = server.Port();
-    std::atomic<int> failures{0};
-
+// Kept-alive round trips with 1 and 32 clients, then `requests` on fresh
+// connections; `server`, when the server runs in this process, is asked
+// for its connections and the process's usage is shown around the latter.
+void RunPhases(uint16_t port, int requests, THttpServer* server, std::atomic<int>& failures) {
     for (int clients : {1, 32}) {
         int perClient = std::max(50, requests / clients);
         KeptAliveRoundTrips(port, clients, std::min(perClient, 200), failures); // warm-up
         auto t0 = TClock::now();
         auto times = KeptAliveRoundTrips(port, clients, perClient, failures);
         double seconds = std::chrono::duration<double>(TClock::now() - t0).count();
-        std::string what = "kept alive, " + std::to_string(clients) + (clients == 1 ? " client" : " clients");
+        std::string what =
+            "kept alive, " + std::to_string(clients) + (clients == 1 ? " client" : " clients");
         Report(what.c_str(), times, seconds);
     }
 
     // A new connection for every request: the worst case for threads and handles.
-    for (int i = 0; i < 200; ++i) TClient(port).RoundTrip(ClosingRequest);
+    for (int i = 0; i < 200; ++i)
+        TClient(port).RoundTrip(ClosingRequest);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    server.ConnectionCount(); // reaps finished connection threads
+    if (server) server->ConnectionCount(); // reaps finished connection threads
     TUsage before = Usage();
     std::vector<double> times;
     times.reserve(static_cast<size_t>(requests));
@@ -225,15 +214,51 @@ int main(int argc, char** argv) {
         times.push_back(std::chrono::duration<double, std::micro>(TClock::now() - r0).count());
     }
     double seconds = std::chrono::duration<double>(TClock::now() - t0).count();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // closing connections linger up to 1 s
-    int open = server.ConnectionCount();
-    TUsage after = Usage();
     Report("new connection per request", times, seconds);
+    if (!server) return;
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(1500)); // closing connections linger up to 1 s
+    int open = server->ConnectionCount();
+    TUsage after = Usage();
+    std::printf("%-34s memory %.1f -> %.1f MiB  handles %ld -> %ld  threads %ld -> %ld  open "
+                "connections %d\n",
+                "before/after the fresh connections", before.MemoryMiB, after.MemoryMiB,
+                before.Handles, after.Handles, before.Threads, after.Threads, open);
+}
 
-    std::printf("%-34s memory %.1f -> %.1f MiB  handles %ld -> %ld  threads %ld -> %ld  open connections %d\n",
-                "before/after the fresh connections", before.MemoryMiB, after.MemoryMiB, before.Handles,
-                after.Handles, before.Threads, after.Threads, open);
-    std::printf("viewer messages sent %ld, failed round trips %d\n", viewer.Sends.load(), failures.load());
+} // namespace
+
+int main(int argc, char** argv) {
+    int arg = 1;
+    uint16_t externalPort = 0;
+    if (argc > 2 && std::string(argv[1]) == "--port") {
+        externalPort = static_cast<uint16_t>(std::atoi(argv[2]));
+        arg = 3;
+    }
+    int requests = argc > arg ? std::max(100, std::atoi(argv[arg])) : 10000;
+    std::atomic<int> failures{0};
+
+    if (externalPort) {
+        RunPhases(externalPort, requests, nullptr, failures);
+        std::printf("failed round trips %d\n", failures.load());
+        return failures == 0 ? 0 : 1;
+    }
+
+    TInstantViewer viewer;
+    TNoCatalogue catalogue;
+    TViewerBridge bridge(viewer, catalogue);
+    TNoLists lists;
+    TNoHostActions actions;
+    TCommandHandler handler(bridge, lists, actions);
+    THttpServer server(
+        [&](const THttpRequest& q, THttpResponse& r) { handler.HTTPServerCommandGet(q, r); });
+    if (!server.Start(0)) {
+        std::fprintf(stderr, "http_bench: cannot start the server\n");
+        return 1;
+    }
+    RunPhases(server.Port(), requests, &server, failures);
+    std::printf("viewer messages sent %ld, failed round trips %d\n", viewer.Sends.load(),
+                failures.load());
     server.Stop();
     return failures == 0 ? 0 : 1;
 }

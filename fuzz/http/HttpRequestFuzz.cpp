@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         THttpRequest again;
         THeadResult whole = ParseRequestHead(input.substr(0, r.HeadSize), again);
         Check(whole.Status == THeadStatus::Complete && whole.HeadSize == r.HeadSize);
-        Check(again.Path == request.Path && again.Params == request.Params && again.Headers == request.Headers);
+        Check(again.Path == request.Path && again.Params == request.Params &&
+              again.Headers == request.Headers);
         THeadResult shorter = ParseRequestHead(input.substr(0, r.HeadSize - 1), again);
         Check(shorter.Status == THeadStatus::Incomplete);
         break;

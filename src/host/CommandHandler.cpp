@@ -70,11 +70,15 @@ std::string TCommandHandler::ButtonDown(int32_t button) {
             FActions.LaunchViewer();
         }
     } else if (button == 34) {
-        if (viewer) FActions.PostPowerButton();
-        else FActions.RunPowerOffAction();
+        if (viewer)
+            FActions.PostPowerButton();
+        else
+            FActions.RunPowerOffAction();
     } else if (button == 35) {
-        if (viewer) FActions.PostTimerButton(viewer);
-        else FActions.RunTimerAction();
+        if (viewer)
+            FActions.PostTimerButton(viewer);
+        else
+            FActions.RunTimerAction();
     }
     // 36 to 39 only switch pages on the phone.
     return ReplyOK;

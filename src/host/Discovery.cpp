@@ -14,12 +14,14 @@ constexpr std::string_view ProbeKeyword = "QuorvaneScan";
 std::string FormatDiscoveryReply(const THostIdentity& identity, int32_t port) {
     char mac[18];
     const TMacAddress& m = identity.FMacAddress;
-    std::snprintf(mac, sizeof mac, "%.2X:%.2X:%.2X:%.2X:%.2X:%.2X", m[0], m[1], m[2], m[3], m[4], m[5]);
-    return "QuorvaneServer<>" + Utf8ToAnsi(identity.FHostName) + "<>" + std::to_string(port) + "<>" + mac;
+    std::snprintf(mac, sizeof mac, "%.2X:%.2X:%.2X:%.2X:%.2X:%.2X", m[0], m[1], m[2], m[3], m[4],
+                  m[5]);
+    return "QuorvaneServer<>" + Utf8ToAnsi(identity.FHostName) + "<>" + std::to_string(port) +
+           "<>" + mac;
 }
 
-std::optional<std::string> UDPServerUDPRead(std::string_view datagram, const THostIdentity& identity,
-                                            int32_t port) {
+std::optional<std::string> UDPServerUDPRead(std::string_view datagram,
+                                            const THostIdentity& identity, int32_t port) {
     if (datagram != ProbeKeyword) return std::nullopt;
     return FormatDiscoveryReply(identity, port);
 }

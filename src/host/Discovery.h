@@ -19,8 +19,8 @@ constexpr int DiscoveryPortCount = 5;
 
 // Looked up once when the main window is created.
 struct THostIdentity {
-    std::string FHostName;       // UTF-8
-    TMacAddress FMacAddress{};   // all zero when unknown
+    std::string FHostName;     // UTF-8
+    TMacAddress FMacAddress{}; // all zero when unknown
 };
 
 // "QuorvaneServer<>name<>port<>00:1B:2C:0D:4E:5F", the name in the ANSI
@@ -28,8 +28,8 @@ struct THostIdentity {
 std::string FormatDiscoveryReply(const THostIdentity& identity, int32_t port);
 
 // The reply to a datagram, or nothing when it is not exactly the probe.
-std::optional<std::string> UDPServerUDPRead(std::string_view datagram, const THostIdentity& identity,
-                                            int32_t port);
+std::optional<std::string> UDPServerUDPRead(std::string_view datagram,
+                                            const THostIdentity& identity, int32_t port);
 
 // The host name and the MAC address of its first IPv4 address.
 THostIdentity LookUpHostIdentity();

@@ -24,7 +24,8 @@ std::vector<uint8_t> BuildFileDropRecord(const std::string& path) {
         w.U8(0);
         w.U8(0);
     } else {
-        for (char16_t c : Utf8ToUtf16(path)) w.U16LE(c);
+        for (char16_t c : Utf8ToUtf16(path))
+            w.U16LE(c);
         w.U16LE(0);
         w.U16LE(0);
     }

@@ -42,6 +42,12 @@ class THostImpl {
     void CloseViewer() {
         if (TWindow viewer = FBridge.GetViewerWindow()) FBridge.SendViewerCommand(viewer, CMD_CLOSE, 0);
     }
+    void PowerButton() {
+        CloseViewer();
+        // Forgotten at once, whether or not TVTest reacted: a second press
+        // then finds no viewer and runs the layout's power-off action.
+        FBridge.Record().Clear();
+    }
 
   private:
     bool StartHttp();
@@ -154,5 +160,6 @@ void THost::StopServers() { FImpl->StopServers(); }
 bool THost::Running() const { return FImpl->Running(); }
 uint16_t THost::DiscoveryPort() const { return FImpl->DiscoveryPort(); }
 void THost::CloseViewer() { FImpl->CloseViewer(); }
+void THost::PowerButton() { FImpl->PowerButton(); }
 
 } // namespace qv

@@ -68,9 +68,11 @@ class THost {
     bool Running() const;
     // The port of the discovery responder; 0 when it could not start.
     uint16_t DiscoveryPort() const;
-    // Exit and the phone's power button: closes TVTest through the plug-in
-    // when a viewer runs.
+    // Exit: closes TVTest through the plug-in when a viewer runs.
     void CloseViewer();
+    // The phone's power button while a viewer runs (on the main thread):
+    // closes TVTest and forgets it.
+    void PowerButton();
 
   private:
     std::unique_ptr<THostImpl> FImpl;

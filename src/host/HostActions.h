@@ -28,4 +28,15 @@ class IHostActions {
     virtual void RunTimerAction() = 0;
 };
 
+// Buttons that act on nothing: a host without a main window (benchmarks, tests).
+class TNoHostActions : public IHostActions {
+  public:
+    void PostPowerButton() override {}
+    void PostTimerButton(TWindow) override {}
+    void MonitorOn() override {}
+    void LaunchViewer() override {}
+    void RunPowerOffAction() override {}
+    void RunTimerAction() override {}
+};
+
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "host/HttpConnection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -19,18 +20,28 @@ constexpr int LingerMs = 1000;
 
 const char* ReasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 413: return "Payload Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Unknown";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 413:
+        return "Payload Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Unknown";
     }
 }
 
-bool IsHandledMethod(const std::string& m) { return m == "GET" || m == "POST" || m == "HEAD"; }
+bool IsHandledMethod(const std::string& m) {
+    return m == "GET" || m == "POST" || m == "HEAD";
+}
 
 // Reads more bytes into buffer. False when the peer closed, an error
 // occurred, the deadline passed or the server stops.
@@ -40,7 +51,8 @@ bool ReadMore(const TSocket& socket, std::string& buffer, TClock::time_point dea
         if (stopping) return false;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
         if (left.count() <= 0) return false;
-        int r = socket.WaitReadable(static_cast<int>(std::min<long long>(left.count(), StopPollMs)));
+        int r =
+            socket.WaitReadable(static_cast<int>(std::min<long long>(left.count(), StopPollMs)));
         if (r < 0) return false;
         if (r == 0) continue;
         char chunk[8192];
@@ -51,12 +63,13 @@ bool ReadMore(const TSocket& socket, std::string& buffer, TClock::time_point dea
     }
 }
 
-void SendResponse(const TSocket& socket, const THttpResponse& response, bool withBody,
+// False when the reply could not be sent (the peer went away or stopped reading).
+bool SendResponse(const TSocket& socket, const THttpResponse& response, bool withBody,
                   bool keepAlive) {
     std::string out =
         FormatResponseHead(response.Status, response.ContentType, response.Body.size(), keepAlive);
     if (withBody) out += response.Body;
-    socket.SendAll(out.data(), out.size());
+    return socket.SendAll(out.data(), out.size());
 }
 
 // Ends the connection so that the peer reads the whole reply: stop sending,
@@ -66,7 +79,8 @@ void CloseGracefully(const TSocket& socket) {
     auto deadline = TClock::now() + std::chrono::milliseconds(LingerMs);
     std::string sink;
     std::atomic<bool> never{false};
-    while (ReadMore(socket, sink, deadline, never)) sink.clear();
+    while (ReadMore(socket, sink, deadline, never))
+        sink.clear();
 }
 
 } // namespace
@@ -128,7 +142,7 @@ void ServeHttpConnection(const TSocket& socket, const THttpHandler& handler,
         buffer.erase(0, total);
 
         THttpResponse response = HandleRequest(request, handler);
-        SendResponse(socket, response, request.Method != "HEAD", head.KeepAlive);
+        if (!SendResponse(socket, response, request.Method != "HEAD", head.KeepAlive)) return;
         if (!head.KeepAlive) {
             CloseGracefully(socket);
             return;

@@ -12,7 +12,11 @@ const std::string* FindFirst(const std::vector<TNameValue>& list, std::string_vi
 }
 } // namespace
 
-const std::string* THttpRequest::Param(std::string_view name) const { return FindFirst(Params, name); }
-const std::string* THttpRequest::Header(std::string_view name) const { return FindFirst(Headers, name); }
+const std::string* THttpRequest::Param(std::string_view name) const {
+    return FindFirst(Params, name);
+}
+const std::string* THttpRequest::Header(std::string_view name) const {
+    return FindFirst(Headers, name);
+}
 
 } // namespace qv

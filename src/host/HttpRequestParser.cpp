@@ -9,13 +9,7 @@ namespace {
 // Token characters of header names and methods.
 bool IsTokenChar(char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+': case '-':
-    case '.': case '^': case '_': case '`': case '|': case '~':
-        return true;
-    default:
-        return false;
-    }
+    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 bool IsToken(std::string_view s) {
@@ -61,8 +55,10 @@ std::string_view StripCr(std::string_view line) {
 }
 
 std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -81,8 +77,8 @@ bool SplitTarget(std::string_view target, std::string_view& path, std::string_vi
         if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
     if (target.front() != '/') {
         size_t scheme = target.find("://");
-        if (scheme == std::string_view::npos ||
-            !(SameText(target.substr(0, scheme), "http") || SameText(target.substr(0, scheme), "https")))
+        if (scheme == std::string_view::npos || !(SameText(target.substr(0, scheme), "http") ||
+                                                  SameText(target.substr(0, scheme), "https")))
             return false;
         size_t slash = target.find('/', scheme + 3);
         target = slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
@@ -112,7 +108,8 @@ THeadResult ParseRequestLine(std::string_view line, THttpRequest& request) {
     request.Method.assign(method);
 
     std::string_view path, query;
-    if (!SplitTarget(target, path, query)) return Fail(400, "Bad Request: malformed request target");
+    if (!SplitTarget(target, path, query))
+        return Fail(400, "Bad Request: malformed request target");
     if (!PercentDecode(path, false, request.Path) || !ParseQuery(query, request.Params))
         return Fail(400, "Bad Request: malformed percent escape");
     return THeadResult{};
@@ -139,8 +136,10 @@ THeadResult CheckFraming(const THttpRequest& request) {
         }
         if (SameText(name, "Connection")) {
             std::string tokens = LowerAscii(value);
-            if (tokens.find("close") != std::string::npos) r.KeepAlive = false;
-            else if (tokens.find("keep-alive") != std::string::npos) r.KeepAlive = true;
+            if (tokens.find("close") != std::string::npos)
+                r.KeepAlive = false;
+            else if (tokens.find("keep-alive") != std::string::npos)
+                r.KeepAlive = true;
         }
     }
     return r;
@@ -187,7 +186,8 @@ THeadResult ParseRequestHead(std::string_view data, THttpRequest& request) {
     // Blank lines before a request are tolerated, as clients may send them
     // after a body.
     size_t skipped = 0;
-    while (skipped < data.size() && (data[skipped] == '\r' || data[skipped] == '\n')) ++skipped;
+    while (skipped < data.size() && (data[skipped] == '\r' || data[skipped] == '\n'))
+        ++skipped;
     if (skipped > MaxRequestHeadSize) return Fail(431, "Request Header Fields Too Large");
 
     size_t terminator = 0;

@@ -19,10 +19,10 @@ enum class THeadStatus { Incomplete, Complete, Error };
 
 struct THeadResult {
     THeadStatus Status = THeadStatus::Incomplete;
-    size_t HeadSize = 0;  // bytes of the head, blank line included
-    size_t BodySize = 0;  // from Content-Length
+    size_t HeadSize = 0; // bytes of the head, blank line included
+    size_t BodySize = 0; // from Content-Length
     bool KeepAlive = true;
-    int ErrorStatus = 0;  // 400, 413, 431, 501 or 505 when Status is Error
+    int ErrorStatus = 0; // 400, 413, 431, 501 or 505 when Status is Error
     std::string ErrorText;
 };
 

@@ -1,5 +1,7 @@
 #include "host/HttpServer.h"
 
+#include <chrono>
+
 #include "host/HttpConnection.h"
 
 namespace qv {
@@ -8,11 +10,14 @@ namespace {
 // How often the accept loop looks at the stop flag.
 constexpr int AcceptPollMs = 200;
 constexpr int ListenBacklog = 64;
+constexpr int AcceptRetryMs = 50;
 } // namespace
 
 THttpServer::THttpServer(THandler handler) : FHandler(std::move(handler)) {}
 
-THttpServer::~THttpServer() { Stop(); }
+THttpServer::~THttpServer() {
+    Stop();
+}
 
 bool THttpServer::Start(uint16_t port) {
     if (Active()) return false;
@@ -32,7 +37,8 @@ void THttpServer::Stop() {
         std::lock_guard<std::mutex> lock(FLock);
         connections.swap(FConnections);
     }
-    for (auto& c : connections) c->Socket.ShutdownBoth();
+    for (auto& c : connections)
+        c->Socket.ShutdownBoth();
     for (auto& c : connections)
         if (c->Thread.joinable()) c->Thread.join();
     FListener.Close();
@@ -59,11 +65,17 @@ void THttpServer::AcceptLoop() {
     while (!FStopping) {
         if (FListener.WaitReadable(AcceptPollMs) <= 0) continue;
         TSocket socket = FListener.Accept();
-        if (!socket.Valid()) continue;
+        if (!socket.Valid()) {
+            // Out of descriptors or memory: give the system a moment.
+            std::this_thread::sleep_for(std::chrono::milliseconds(AcceptRetryMs));
+            continue;
+        }
         std::lock_guard<std::mutex> lock(FLock);
         ReapFinished();
         if (static_cast<int>(FConnections.size()) >= MaxConnections) continue; // closed here
         socket.SetNoDelay();
+        // A phone that stops reading a reply does not hold its slot for ever.
+        socket.SetSendTimeout(FIdleTimeoutMs);
         auto connection = std::make_unique<TConnection>();
         connection->Socket = std::move(socket);
         TConnection& c = *connection;

@@ -43,7 +43,8 @@ class THttpServer {
     uint16_t Port() const { return FPort; }
     // Connections being served right now.
     int ConnectionCount();
-    // Takes effect for connections accepted afterwards.
+    // Takes effect for connections accepted afterwards; a reply the peer does
+    // not take within this time ends the connection too.
     void SetIdleTimeoutMs(int ms) { FIdleTimeoutMs = ms; }
 
   private:

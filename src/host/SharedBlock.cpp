@@ -27,12 +27,14 @@ std::u16string TSharedBlockView::ReadString(size_t maxUnits) const {
 
 void TSharedBlockView::WriteInt32(size_t offset, int32_t value) {
     auto v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) FData[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        FData[offset + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 int32_t TSharedBlockView::ReadInt32(size_t offset) const {
     uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t(FData[offset + i]) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        v |= uint32_t(FData[offset + i]) << (8 * i);
     return static_cast<int32_t>(v);
 }
 

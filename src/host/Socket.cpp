@@ -12,7 +12,9 @@ using namespace sockapi;
 
 namespace {
 
-TNative Native(intptr_t h) { return static_cast<TNative>(h); }
+TNative Native(intptr_t h) {
+    return static_cast<TNative>(h);
+}
 
 sockaddr_in MakeAddress(uint32_t address, uint16_t port) {
     sockaddr_in a{};
@@ -71,11 +73,13 @@ std::string ResolveFirstIPv4(const std::string& name) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     addrinfo* list = nullptr;
-    if (::getaddrinfo(Utf8ToAnsi(name).c_str(), nullptr, &hints, &list) != 0 || !list) return std::string();
+    if (::getaddrinfo(Utf8ToAnsi(name).c_str(), nullptr, &hints, &list) != 0 || !list)
+        return std::string();
     std::string text;
     for (addrinfo* a = list; a && text.empty(); a = a->ai_next)
         if (a->ai_family == AF_INET)
-            text = FormatIPv4(ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr));
+            text = FormatIPv4(
+                ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr));
     ::freeaddrinfo(list);
     return text;
 }
@@ -132,7 +136,9 @@ uint16_t TSocket::LocalPort() const {
     return ntohs(a.sin_port);
 }
 
-int TSocket::WaitReadable(int timeoutMs) const { return PollReadable(Native(FHandle), timeoutMs); }
+int TSocket::WaitReadable(int timeoutMs) const {
+    return PollReadable(Native(FHandle), timeoutMs);
+}
 
 TSocket TSocket::Accept() const {
     TNative s = ::accept(Native(FHandle), nullptr, nullptr);
@@ -182,6 +188,10 @@ void TSocket::SetNoDelay() const {
     int on = 1;
     ::setsockopt(Native(FHandle), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on),
                  sizeof on);
+}
+
+void TSocket::SetSendTimeout(int ms) const {
+    SetSendTimeoutOption(Native(FHandle), ms);
 }
 
 } // namespace qv

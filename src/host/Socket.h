@@ -70,6 +70,8 @@ class TSocket {
 
     // Turns off Nagle's delay on a TCP socket (small replies go out at once).
     void SetNoDelay() const;
+    // A send that cannot go on for this long fails (a peer that stopped reading).
+    void SetSendTimeout(int ms) const;
 
   private:
     static constexpr intptr_t Invalid = -1;

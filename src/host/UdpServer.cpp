@@ -12,7 +12,9 @@ constexpr size_t MaxDatagram = 2048;
 
 TUdpServer::TUdpServer(TReadHandler handler) : FHandler(std::move(handler)) {}
 
-TUdpServer::~TUdpServer() { Stop(); }
+TUdpServer::~TUdpServer() {
+    Stop();
+}
 
 bool TUdpServer::Start(uint16_t port) {
     if (Active()) return false;

@@ -21,8 +21,7 @@ bool Qualifies(const TTopWindow& w) {
 } // namespace
 
 TViewerBridge::TViewerBridge(IViewerPlatform& platform, const IDriverCatalogue& catalogue)
-    : FPlatform(platform), FCatalogue(catalogue),
-      FBlock(platform.SharedBlock(), SharedBlockSize),
+    : FPlatform(platform), FCatalogue(catalogue), FBlock(platform.SharedBlock(), SharedBlockSize),
       FViewerMsg(platform.RegisterMessage(ViewerMessageName)),
       FTvtPlayMsg(platform.RegisterMessage(TvtPlayMessageName)) {}
 
@@ -31,7 +30,9 @@ TViewerBridge::~TViewerBridge() {
     FWatchThreads.clear();
 }
 
-bool TViewerBridge::Ready() const { return FBlock.Valid() && FViewerMsg != 0 && FTvtPlayMsg != 0; }
+bool TViewerBridge::Ready() const {
+    return FBlock.Valid() && FViewerMsg != 0 && FTvtPlayMsg != 0;
+}
 
 TWindow TViewerBridge::GetViewerWindow() {
     TViewerSnapshot seen = FRecord.Snapshot();
@@ -66,8 +67,8 @@ void TViewerBridge::StartWatch(uint32_t processId) {
     if (!process) return;
     std::lock_guard<std::mutex> lock(FWatchLock);
     FWatchThreads.remove_if([](const auto& t) { return t->Finished(); });
-    FWatchThreads.push_back(std::make_unique<TTVTestWaitThread>(FRecord, std::move(process), processId));
-    FWaitThread = FWatchThreads.back().get();
+    FWatchThreads.push_back(
+        std::make_unique<TTVTestWaitThread>(FRecord, std::move(process), processId));
 }
 
 intptr_t TViewerBridge::SendViewerCommand(TWindow viewer, int32_t code, intptr_t lParam) {
@@ -85,10 +86,14 @@ std::string TViewerBridge::ReadDriverPath(TWindow viewer) {
 
 int32_t TViewerBridge::SpaceNumber(const TBonDriverInfo& driver, int32_t kind) const {
     switch (kind) {
-    case 0: return driver.FTerrestrialSpace;
-    case 1: return driver.FBSSpace;
-    case 2: return driver.FCSSpace;
-    default: return -1;
+    case 0:
+        return driver.FTerrestrialSpace;
+    case 1:
+        return driver.FBSSpace;
+    case 2:
+        return driver.FCSSpace;
+    default:
+        return -1;
     }
 }
 
@@ -117,7 +122,8 @@ void TViewerBridge::SelectChannel(int32_t kind, int32_t position) {
             const TChannelInfo* channel = FCatalogue.GetChannel(kind, position);
             if (!channel)
                 throw EQuorvaneError("channel " + std::to_string(position) +
-                                     " is outside the channel list of space " + std::to_string(kind));
+                                     " is outside the channel list of space " +
+                                     std::to_string(kind));
             FBlock.WriteInt32(0, SpaceNumber(*current, kind));
             FBlock.WriteInt32(4, channel->FChannelIndex);
             FPlatform.SleepMs(SwitchSettleMs);

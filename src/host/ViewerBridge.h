@@ -72,8 +72,8 @@ class TViewerBridge {
     uint32_t FTvtPlayMsg;
     std::mutex FCommandLock;
     std::mutex FWatchLock;
-    std::list<std::unique_ptr<TTVTestWaitThread>> FWatchThreads;
-    TTVTestWaitThread* FWaitThread = nullptr; // the last one started
+    std::list<std::unique_ptr<TTVTestWaitThread>>
+        FWatchThreads; // finished ones go at the next start
 };
 
 } // namespace qv

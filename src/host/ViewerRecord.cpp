@@ -7,8 +7,12 @@ TViewerSnapshot TViewerRecord::Snapshot() {
     return {FViewerWnd, FViewerPid, FGeneration};
 }
 
-TWindow TViewerRecord::Window() { return Snapshot().Window; }
-uint32_t TViewerRecord::ProcessId() { return Snapshot().ProcessId; }
+TWindow TViewerRecord::Window() {
+    return Snapshot().Window;
+}
+uint32_t TViewerRecord::ProcessId() {
+    return Snapshot().ProcessId;
+}
 
 void TViewerRecord::SetProcessId(uint32_t processId) {
     std::lock_guard<std::mutex> lock(FViewerLock);

@@ -13,9 +13,11 @@ class TDynamicLibrary {
     TDynamicLibrary(const TDynamicLibrary&) = delete;
     TDynamicLibrary& operator=(const TDynamicLibrary&) = delete;
 
-    // Loads the library at `path` (UTF-8); false when it cannot be loaded.
+    // Loads the library at `path` (UTF-8); false when it cannot be loaded,
+    // and LoadError() then holds the system's text for the reason.
     // A library already loaded is unloaded first.
     bool Load(const std::string& path);
+    const std::string& LoadError() const { return loadError_; }
     void Unload();
     bool Loaded() const { return handle_ != nullptr; }
     // The address of an exported symbol by its plain name; null when absent.
@@ -28,6 +30,7 @@ class TDynamicLibrary {
 
   private:
     void* handle_ = nullptr;
+    std::string loadError_;
 };
 
 } // namespace qv

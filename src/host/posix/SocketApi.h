@@ -22,8 +22,12 @@ constexpr int ShutBoth = SHUT_RDWR;
 constexpr int SendFlags = MSG_NOSIGNAL;
 
 inline void EnsureStarted() {}
-inline int CloseNative(TNative s) { return ::close(s); }
-inline bool Interrupted() { return errno == EINTR; }
+inline int CloseNative(TNative s) {
+    return ::close(s);
+}
+inline bool Interrupted() {
+    return errno == EINTR;
+}
 
 // A TCP port whose old connections are still in TIME_WAIT may be bound again;
 // a second live listener still fails. UDP gets nothing: there the option
@@ -31,6 +35,11 @@ inline bool Interrupted() { return errno == EINTR; }
 inline void PrepareBind(TNative s, bool tcp) {
     int on = 1;
     if (tcp) ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+
+inline void SetSendTimeoutOption(TNative s, int ms) {
+    timeval tv{ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
 inline int PollReadable(TNative s, int timeoutMs) {

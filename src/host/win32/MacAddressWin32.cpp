@@ -28,8 +28,9 @@ bool AskAdapters(uint32_t address, TMacAddress& mac) {
     ULONG result;
     do {
         buffer.resize(size);
-        result = GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
-                                      nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+        result = GetAdaptersAddresses(
+            AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
+            nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
     } while (result == ERROR_BUFFER_OVERFLOW);
     if (result != NO_ERROR) return false;
     for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); a; a = a->Next) {
@@ -37,7 +38,8 @@ bool AskAdapters(uint32_t address, TMacAddress& mac) {
         for (auto* u = a->FirstUnicastAddress; u; u = u->Next) {
             const sockaddr* sa = u->Address.lpSockaddr;
             if (sa->sa_family != AF_INET) continue;
-            if (ntohl(reinterpret_cast<const sockaddr_in*>(sa)->sin_addr.s_addr) != address) continue;
+            if (ntohl(reinterpret_cast<const sockaddr_in*>(sa)->sin_addr.s_addr) != address)
+                continue;
             std::memcpy(mac.data(), a->PhysicalAddress, 6);
             return true;
         }

@@ -422,7 +422,7 @@ void TMainForm::RunOnMainThread(const std::function<void()>& work) {
 }
 
 void TMainForm::WMPowerButton() {
-    if (FHost) FHost->CloseViewer();
+    if (FHost) FHost->PowerButton();
 }
 
 void TMainForm::OnCommand(int id) {

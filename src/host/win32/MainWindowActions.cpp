@@ -8,7 +8,9 @@ namespace {
 constexpr UINT MonitorSendTimeoutMs = 2000;
 } // namespace
 
-void TMainWindowActions::PostPowerButton() { PostMessageW(FMainWindow, WM_POWER_BUTTON, 0, 0); }
+void TMainWindowActions::PostPowerButton() {
+    PostMessageW(FMainWindow, WM_POWER_BUTTON, 0, 0);
+}
 
 void TMainWindowActions::PostTimerButton(TWindow viewer) {
     PostMessageW(FMainWindow, WM_TIMER_BUTTON, static_cast<WPARAM>(viewer), 0);

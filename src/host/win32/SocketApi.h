@@ -21,13 +21,23 @@ inline void EnsureStarted() {
     }();
     (void)started;
 }
-inline int CloseNative(TNative s) { return ::closesocket(s); }
-inline bool Interrupted() { return WSAGetLastError() == WSAEINTR; }
+inline int CloseNative(TNative s) {
+    return ::closesocket(s);
+}
+inline bool Interrupted() {
+    return WSAGetLastError() == WSAEINTR;
+}
 
 // Windows' default already refuses a second bind of a port in use. The
 // stricter SO_EXCLUSIVEADDRUSE is not set: it keeps a port unusable while
 // closed connections are in TIME_WAIT, so "Stop" then "Start" would fail.
 inline void PrepareBind(TNative, bool /*tcp*/) {}
+
+inline void SetSendTimeoutOption(TNative s, int ms) {
+    DWORD timeout = static_cast<DWORD>(ms);
+    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout),
+                 sizeof timeout);
+}
 
 inline int PollReadable(TNative s, int timeoutMs) {
     fd_set set;

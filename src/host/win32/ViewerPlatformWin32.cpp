@@ -3,13 +3,14 @@
 #include <cstring>
 
 #include "base/TextConv.h"
-#include "host/ViewerCodes.h"
 
 namespace qv {
 
 namespace {
 
-HWND Hwnd(TWindow w) { return reinterpret_cast<HWND>(w); }
+HWND Hwnd(TWindow w) {
+    return reinterpret_cast<HWND>(w);
+}
 
 class TProcessWait : public IProcessWait {
   public:
@@ -50,9 +51,9 @@ BOOL CALLBACK EnumProc(HWND hwnd, LPARAM lParam) {
 
 } // namespace
 
-TWin32ViewerPlatform::TWin32ViewerPlatform() {
+TWin32ViewerPlatform::TWin32ViewerPlatform(const std::string& blockName) {
     FSharedMap = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                    static_cast<DWORD>(SharedBlockSize), Widen(SharedBlockName).c_str());
+                                    static_cast<DWORD>(SharedBlockSize), Widen(blockName).c_str());
     if (FSharedMap)
         FSharedView = static_cast<uint8_t*>(
             MapViewOfFile(FSharedMap, FILE_MAP_ALL_ACCESS, 0, 0, SharedBlockSize));
@@ -67,12 +68,15 @@ uint32_t TWin32ViewerPlatform::RegisterMessage(const std::string& name) {
     return RegisterWindowMessageW(Widen(name).c_str());
 }
 
-void TWin32ViewerPlatform::EnumTopLevelWindows(const std::function<bool(const TTopWindow&)>& visit) {
+void TWin32ViewerPlatform::EnumTopLevelWindows(
+    const std::function<bool(const TTopWindow&)>& visit) {
     TEnumContext context{&visit};
     EnumWindows(EnumProc, reinterpret_cast<LPARAM>(&context));
 }
 
-bool TWin32ViewerPlatform::WindowExists(TWindow window) { return IsWindow(Hwnd(window)) != 0; }
+bool TWin32ViewerPlatform::WindowExists(TWindow window) {
+    return IsWindow(Hwnd(window)) != 0;
+}
 
 intptr_t TWin32ViewerPlatform::SendToWindow(TWindow window, uint32_t message, uintptr_t wParam,
                                             intptr_t lParam) {
@@ -102,6 +106,8 @@ std::unique_ptr<IProcessWait> TWin32ViewerPlatform::OpenProcessForWait(uint32_t 
     return std::make_unique<TProcessWait>(process, cancel);
 }
 
-void TWin32ViewerPlatform::SleepMs(int ms) { Sleep(static_cast<DWORD>(ms)); }
+void TWin32ViewerPlatform::SleepMs(int ms) {
+    Sleep(static_cast<DWORD>(ms));
+}
 
 } // namespace qv

@@ -4,14 +4,16 @@
 
 #include <windows.h>
 
+#include "host/ViewerCodes.h"
 #include "host/ViewerPlatform.h"
 
 namespace qv {
 
 class TWin32ViewerPlatform : public IViewerPlatform {
   public:
-    // Creates or opens the shared block "Halvexa SharedMemory" and maps it.
-    TWin32ViewerPlatform();
+    // Creates or opens the shared block "Halvexa SharedMemory" (tests give a
+    // name of their own, so that they leave a running plug-in alone) and maps it.
+    explicit TWin32ViewerPlatform(const std::string& blockName = SharedBlockName);
     ~TWin32ViewerPlatform() override;
     TWin32ViewerPlatform(const TWin32ViewerPlatform&) = delete;
     TWin32ViewerPlatform& operator=(const TWin32ViewerPlatform&) = delete;

@@ -10,6 +10,8 @@ bool TDynamicLibrary::Load(const std::string& path) {
     for (char& c : p)
         if (c == '\\') c = '/';
     handle_ = dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const char* error = handle_ ? nullptr : dlerror();
+    loadError_ = error ? error : "";
     return handle_ != nullptr;
 }
 

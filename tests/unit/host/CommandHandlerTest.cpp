@@ -33,11 +33,13 @@ class TFakeLists : public IListReplies {
         return FileText;
     }
     int32_t ChannelPositionOfRow(int32_t row) override {
-        if (row < 0 || row >= static_cast<int32_t>(Map.size())) throw EQuorvaneError("row outside the channel map");
+        if (row < 0 || row >= static_cast<int32_t>(Map.size()))
+            throw EQuorvaneError("row outside the channel map");
         return Map[row];
     }
     std::string FilePathOfRow(int32_t index) override {
-        if (index < 0 || index >= static_cast<int32_t>(Files.size())) throw EQuorvaneError("row outside the file list");
+        if (index < 0 || index >= static_cast<int32_t>(Files.size()))
+            throw EQuorvaneError("row outside the file list");
         return Files[index];
     }
 };
@@ -46,7 +48,9 @@ class TFakeActions : public IHostActions {
   public:
     Lines Calls;
     void PostPowerButton() override { Calls.push_back("post power"); }
-    void PostTimerButton(TWindow viewer) override { Calls.push_back("post timer " + std::to_string(viewer)); }
+    void PostTimerButton(TWindow viewer) override {
+        Calls.push_back("post timer " + std::to_string(viewer));
+    }
     void MonitorOn() override { Calls.push_back("monitor on"); }
     void LaunchViewer() override { Calls.push_back("launch"); }
     void RunPowerOffAction() override { Calls.push_back("power-off action"); }
@@ -92,16 +96,25 @@ TEST_F(CommandHandlerTest, AnswersWithoutAViewer) {
         const char* target;
         const char* reply;
     } cases[] = {
-        {"/ButtonDown?button=5", "OK"},     {"/ButtonDown?button=31", "OK"},
-        {"/ButtonDown?button=36", "OK"},    {"/ButtonDown?button=39", "OK"},
-        {"/ButtonDown?button=40", "ERROR"}, {"/ButtonDown?button=-1", "ERROR"},
-        {"/ButtonDown", "ERROR"},           {"/ButtonDown?button=five", "ERROR"},
+        {"/ButtonDown?button=5", "OK"},
+        {"/ButtonDown?button=31", "OK"},
+        {"/ButtonDown?button=36", "OK"},
+        {"/ButtonDown?button=39", "OK"},
+        {"/ButtonDown?button=40", "ERROR"},
+        {"/ButtonDown?button=-1", "ERROR"},
+        {"/ButtonDown", "ERROR"},
+        {"/ButtonDown?button=five", "ERROR"},
         {"/ButtonDown?button=99999999999", "ERROR"},
-        {"/SetVolume?volume=50", "OK"},     {"/Seek?position=500", "OK"},
-        {"/GetDuration", "ERROR"},          {"/GetPosition", "ERROR"},
-        {"/SelectUHF?channel=1", "OK"},     {"/SelectFile?index=9", "OK"},
-        {"/Exit", "OK"},                    {"/getfilelist", "ERROR"},
-        {"/Unknown", "ERROR"},              {"/", "ERROR"},
+        {"/SetVolume?volume=50", "OK"},
+        {"/Seek?position=500", "OK"},
+        {"/GetDuration", "ERROR"},
+        {"/GetPosition", "ERROR"},
+        {"/SelectUHF?channel=1", "OK"},
+        {"/SelectFile?index=9", "OK"},
+        {"/Exit", "OK"},
+        {"/getfilelist", "ERROR"},
+        {"/Unknown", "ERROR"},
+        {"/", "ERROR"},
     };
     for (const Case& c : cases) {
         THttpResponse r = Call(c.target);
@@ -120,9 +133,9 @@ TEST_F(CommandHandlerTest, ButtonsWithAViewer) {
         Lines viewer;
         Lines actions;
     } cases[] = {
-        {0, {"button 0"}, {}},  {5, {"button 5"}, {}}, {31, {"button 31"}, {}},
-        {32, {}, {}},           {33, {}, {}},          {34, {}, {"post power"}},
-        {35, {}, {"post timer 20"}}, {36, {}, {}},     {39, {}, {}},
+        {0, {"button 0"}, {}}, {5, {"button 5"}, {}},    {31, {"button 31"}, {}},     {32, {}, {}},
+        {33, {}, {}},          {34, {}, {"post power"}}, {35, {}, {"post timer 20"}}, {36, {}, {}},
+        {39, {}, {}},
     };
     for (const Case& c : cases) {
         FPlatform.ClearLog();
@@ -168,10 +181,10 @@ TEST_F(CommandHandlerTest, SeekComputesTheTargetIn64Bits) {
         {3600000, "500", {"duration?", "seek 1800000"}},
         {2147483647, "1000", {"duration?", "seek 2147483647"}},
         {3600000, "-250", {"duration?", "seek -900000"}},
-        {-7, "500", {"duration?", "seek -3"}},                 // truncated toward zero
-        {2147483647, "2000", {"duration?", "seek -2"}},        // low 32 bits of 4294967294
-        {3600000, "", {"duration?", "seek 0"}},                // default position 0
-        {0, "500", {"duration?"}},                             // no duration: no seek
+        {-7, "500", {"duration?", "seek -3"}},          // truncated toward zero
+        {2147483647, "2000", {"duration?", "seek -2"}}, // low 32 bits of 4294967294
+        {3600000, "", {"duration?", "seek 0"}},         // default position 0
+        {0, "500", {"duration?"}},                      // no duration: no seek
     };
     for (const Case& c : cases) {
         FPlatform.Duration = c.duration;
@@ -216,7 +229,8 @@ TEST_F(CommandHandlerTest, SelectUsesTheLastChannelMapWhateverItsSpace) {
 
 TEST_F(CommandHandlerTest, RowsOutsideTheListsFailWithStatus500) {
     StartViewer();
-    for (const char* target : {"/SelectUHF?channel=3", "/SelectBS?channel=-1", "/SelectCS?channel=3"}) {
+    for (const char* target :
+         {"/SelectUHF?channel=3", "/SelectBS?channel=-1", "/SelectCS?channel=3"}) {
         THttpResponse r = Call(target);
         EXPECT_EQ(r.Status, 500) << target;
         EXPECT_EQ(r.Body, "row outside the channel map") << target;
@@ -247,7 +261,8 @@ TEST_F(CommandHandlerTest, RemoconDataIsTheLayoutStreamOrStatus500) {
     EXPECT_EQ(r.Status, 200);
     EXPECT_EQ(r.ContentType, "application/octet-stream");
     EXPECT_EQ(r.Body, std::string("\x01\x00\xff", 3));
-    FHandler.SetLayoutSource([]() -> std::string { throw EOpenError("remocon.dat: file not found"); });
+    FHandler.SetLayoutSource(
+        []() -> std::string { throw EOpenError("remocon.dat: file not found"); });
     r = Call("/GetRemoconData");
     EXPECT_EQ(r.Status, 500);
     EXPECT_EQ(r.Body, "remocon.dat: file not found");

@@ -22,10 +22,14 @@ TEST(DiscoveryReply, NamePortAndMacInUpperCaseHex) {
         const char* reply;
     } cases[] = {
         {"PC1", {}, 45000, "QuorvaneServer<>PC1<>45000<>00:00:00:00:00:00"},
-        {"den-pc", {0x00, 0x1B, 0x2C, 0x0D, 0x4E, 0x5F}, 8080, "QuorvaneServer<>den-pc<>8080<>00:1B:2C:0D:4E:5F"},
+        {"den-pc",
+         {0x00, 0x1B, 0x2C, 0x0D, 0x4E, 0x5F},
+         8080,
+         "QuorvaneServer<>den-pc<>8080<>00:1B:2C:0D:4E:5F"},
         {"", {0x0A, 0xFF, 0x10, 0x01, 0xAB, 0xC0}, 1, "QuorvaneServer<><>1<>0A:FF:10:01:AB:C0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatDiscoveryReply({c.name, c.mac}, c.port), c.reply);
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatDiscoveryReply({c.name, c.mac}, c.port), c.reply);
 }
 
 TEST(DiscoveryReply, TheHostNameIsSentInTheAnsiCodePage) {
@@ -36,9 +40,11 @@ TEST(DiscoveryReply, TheHostNameIsSentInTheAnsiCodePage) {
 
 TEST(DiscoveryReply, OnlyTheExactKeywordIsAnswered) {
     THostIdentity id{"PC1", {}};
-    EXPECT_EQ(UDPServerUDPRead("QuorvaneScan", id, 45000), "QuorvaneServer<>PC1<>45000<>00:00:00:00:00:00");
-    for (const std::string& other : std::vector<std::string>{"QuorvaneScan\n", "quorvanescan", "QuorvaneSca", "", " QuorvaneScan",
-                              std::string("QuorvaneScan\0", 13), "QuorvaneServer<>PC1<>1<>00:00:00:00:00:00"})
+    EXPECT_EQ(UDPServerUDPRead("QuorvaneScan", id, 45000),
+              "QuorvaneServer<>PC1<>45000<>00:00:00:00:00:00");
+    for (const std::string& other : std::vector<std::string>{
+             "QuorvaneScan\n", "quorvanescan", "QuorvaneSca", "", " QuorvaneScan",
+             std::string("QuorvaneScan\0", 13), "QuorvaneServer<>PC1<>1<>00:00:00:00:00:00"})
         EXPECT_FALSE(UDPServerUDPRead(other, id, 45000).has_value()) << other;
 }
 
@@ -116,7 +122,8 @@ TEST(UdpServer, TakesTheFirstFreePortOfTheRange) {
         TUdpServer server(nullptr);
         EXPECT_EQ(StartOnFirstFreePort(server, base, DiscoveryPortCount), base + 2);
         TUdpServer none(nullptr);
-        for (int i = 0; i < DiscoveryPortCount; ++i) held.push_back(TSocket::BindUdp(static_cast<uint16_t>(base + i)));
+        for (int i = 0; i < DiscoveryPortCount; ++i)
+            held.push_back(TSocket::BindUdp(static_cast<uint16_t>(base + i)));
         EXPECT_EQ(StartOnFirstFreePort(none, base, DiscoveryPortCount), 0);
         EXPECT_FALSE(none.Active());
         return;

@@ -4,11 +4,13 @@
 // the host does to it is written to Log() as short lines.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/TextConv.h"
@@ -41,6 +43,8 @@ class TFakeViewerPlatform : public IViewerPlatform {
     int32_t Duration = 3600000;
     int32_t Position = 1234;
     bool SharedBlockAvailable = true;
+    // SleepMs really waits this long (to let other threads run meanwhile).
+    int RealSleepMs = 0;
 
     std::vector<TTopWindow> Windows;
     std::set<TWindow> DeadWindows;
@@ -73,7 +77,9 @@ class TFakeViewerPlatform : public IViewerPlatform {
     int OpenWaits();
 
     uint32_t RegisterMessage(const std::string& name) override {
-        return name == ViewerMessageName ? FakeViewerMsg : name == TvtPlayMessageName ? FakeTvtPlayMsg : 0;
+        return name == ViewerMessageName    ? FakeViewerMsg
+               : name == TvtPlayMessageName ? FakeTvtPlayMsg
+                                            : 0;
     }
     void EnumTopLevelWindows(const std::function<bool(const TTopWindow&)>& visit) override {
         ++FEnumerations;
@@ -81,7 +87,8 @@ class TFakeViewerPlatform : public IViewerPlatform {
             if (!visit(w)) return;
     }
     bool WindowExists(TWindow window) override { return DeadWindows.count(window) == 0; }
-    intptr_t SendToWindow(TWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    intptr_t SendToWindow(TWindow window, uint32_t message, uintptr_t wParam,
+                          intptr_t lParam) override;
     bool PostDropFiles(TWindow window, const std::vector<uint8_t>& record) override {
         std::lock_guard<std::mutex> lock(FLock);
         FLog.push_back("drop " + std::to_string(window));
@@ -89,7 +96,10 @@ class TFakeViewerPlatform : public IViewerPlatform {
         return true;
     }
     std::unique_ptr<IProcessWait> OpenProcessForWait(uint32_t processId) override;
-    void SleepMs(int ms) override { Write("sleep " + std::to_string(ms)); }
+    void SleepMs(int ms) override {
+        Write("sleep " + std::to_string(ms));
+        if (RealSleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(RealSleepMs));
+    }
     uint8_t* SharedBlock() override { return SharedBlockAvailable ? FBlock.data() : nullptr; }
 
   private:
@@ -113,11 +123,13 @@ class TFakeViewerPlatform : public IViewerPlatform {
 
 class TFakeProcessWait : public IProcessWait {
   public:
-    TFakeProcessWait(TFakeViewerPlatform& platform, uint32_t pid) : FPlatform(platform), FPid(pid) {}
+    TFakeProcessWait(TFakeViewerPlatform& platform, uint32_t pid)
+        : FPlatform(platform), FPid(pid) {}
     bool Wait() override {
         std::unique_lock<std::mutex> lock(FPlatform.FLock);
         ++FPlatform.FOpenWaits;
-        FPlatform.FEnded.wait(lock, [&] { return FCancelled || FPlatform.FEndedProcesses.count(FPid); });
+        FPlatform.FEnded.wait(lock,
+                              [&] { return FCancelled || FPlatform.FEndedProcesses.count(FPid); });
         --FPlatform.FOpenWaits;
         return !FCancelled;
     }
@@ -150,11 +162,13 @@ inline std::unique_ptr<IProcessWait> TFakeViewerPlatform::OpenProcessForWait(uin
     return std::make_unique<TFakeProcessWait>(*this, processId);
 }
 
-inline intptr_t TFakeViewerPlatform::SendToWindow(TWindow window, uint32_t message, uintptr_t wParam,
-                                                  intptr_t lParam) {
+inline intptr_t TFakeViewerPlatform::SendToWindow(TWindow window, uint32_t message,
+                                                  uintptr_t wParam, intptr_t lParam) {
     if (DeadWindows.count(window)) return 0;
-    if (message == FakeViewerMsg) return PluginLoaded ? PlugIn(static_cast<int32_t>(wParam), lParam) : 0;
-    if (message == FakeTvtPlayMsg) return TvtPlayLoaded ? TvtPlay(static_cast<int32_t>(wParam), lParam) : 0;
+    if (message == FakeViewerMsg)
+        return PluginLoaded ? PlugIn(static_cast<int32_t>(wParam), lParam) : 0;
+    if (message == FakeTvtPlayMsg)
+        return TvtPlayLoaded ? TvtPlay(static_cast<int32_t>(wParam), lParam) : 0;
     Write("message " + std::to_string(message));
     return 0;
 }
@@ -243,8 +257,10 @@ class TFakeCatalogue : public IDriverCatalogue {
     }
 
   private:
-    template <class T> static bool InRange(int32_t kind, int32_t position, const std::vector<T> (&lists)[3]) {
-        return kind >= 0 && kind < 3 && position >= 0 && position < static_cast<int32_t>(lists[kind].size());
+    template <class T>
+    static bool InRange(int32_t kind, int32_t position, const std::vector<T> (&lists)[3]) {
+        return kind >= 0 && kind < 3 && position >= 0 &&
+               position < static_cast<int32_t>(lists[kind].size());
     }
 };
 

@@ -6,11 +6,14 @@ namespace {
 
 using namespace qv;
 
-THeadResult Parse(const std::string& raw, THttpRequest& request) { return ParseRequestHead(raw, request); }
+THeadResult Parse(const std::string& raw, THttpRequest& request) {
+    return ParseRequestHead(raw, request);
+}
 
 TEST(HttpRequestParser, ReadsMethodPathQueryAndHeaders) {
     THttpRequest r;
-    std::string raw = "GET /SelectBS?channel=2&x=%41+b HTTP/1.1\r\nHost: pc\r\nX-A:  v 1 \r\n\r\nrest";
+    std::string raw =
+        "GET /SelectBS?channel=2&x=%41+b HTTP/1.1\r\nHost: pc\r\nX-A:  v 1 \r\n\r\nrest";
     THeadResult h = Parse(raw, r);
     ASSERT_EQ(h.Status, THeadStatus::Complete);
     EXPECT_EQ(h.HeadSize, raw.size() - 4);
@@ -26,14 +29,16 @@ TEST(HttpRequestParser, ReadsMethodPathQueryAndHeaders) {
 
 TEST(HttpRequestParser, FirstOccurrenceOfAParameterCountsWhateverItsCase) {
     THttpRequest r;
-    ASSERT_EQ(Parse("GET /a?Button=5&button=7&&flag HTTP/1.1\r\n\r\n", r).Status, THeadStatus::Complete);
+    ASSERT_EQ(Parse("GET /a?Button=5&button=7&&flag HTTP/1.1\r\n\r\n", r).Status,
+              THeadStatus::Complete);
     EXPECT_EQ(*r.Param("button"), "5");
     EXPECT_EQ(*r.Param("FLAG"), "");
 }
 
 TEST(HttpRequestParser, DecodesThePathButKeepsPlusThere) {
     THttpRequest r;
-    ASSERT_EQ(Parse("GET /a%2Fb+c%e3%81%82?q=%e3%81%82 HTTP/1.1\r\n\r\n", r).Status, THeadStatus::Complete);
+    ASSERT_EQ(Parse("GET /a%2Fb+c%e3%81%82?q=%e3%81%82 HTTP/1.1\r\n\r\n", r).Status,
+              THeadStatus::Complete);
     EXPECT_EQ(r.Path, "/a/b+c\xe3\x81\x82");
     EXPECT_EQ(*r.Param("q"), "\xe3\x81\x82");
 }
@@ -59,7 +64,8 @@ TEST(HttpRequestParser, AcceptsAbsoluteTargetsBareLineFeedsAndLeadingBlankLines)
 }
 
 TEST(HttpRequestParser, WaitsForTheEndOfTheHead) {
-    for (const char* raw : {"", "GET /Exit HTTP/1.1", "GET /Exit HTTP/1.1\r\nHost: a\r\n", "GET / HTTP/1.1\r\n\r"}) {
+    for (const char* raw :
+         {"", "GET /Exit HTTP/1.1", "GET /Exit HTTP/1.1\r\nHost: a\r\n", "GET / HTTP/1.1\r\n\r"}) {
         THttpRequest r;
         EXPECT_EQ(Parse(raw, r).Status, THeadStatus::Incomplete) << raw;
     }
@@ -70,21 +76,21 @@ TEST(HttpRequestParser, RejectsMalformedRequestsWithTheirStatus) {
         std::string raw;
         int status;
     } cases[] = {
-        {"GET /Exit\r\n\r\n", 400},                            // no version
-        {"GET  /Exit HTTP/1.1\r\n\r\n", 400},                  // two blanks
-        {"GET /Exit HTTP/1.1 x\r\n\r\n", 400},                 // extra field
-        {"G(T /Exit HTTP/1.1\r\n\r\n", 400},                   // not a token
-        {"GET Exit HTTP/1.1\r\n\r\n", 400},                    // not a path
-        {"GET ftp://a/b HTTP/1.1\r\n\r\n", 400},               // other scheme
-        {"GET /a%4 HTTP/1.1\r\n\r\n", 400},                    // short escape
-        {"GET /a?x=%zz HTTP/1.1\r\n\r\n", 400},                // bad escape in the query
-        {"GET /a\x01 HTTP/1.1\r\n\r\n", 400},                  // control character
-        {"GET /a HTTP/1.x\r\n\r\n", 400},                      // bad version
-        {"GET /a HTTP/2.0\r\n\r\n", 505},                      // other major version
-        {"GET /a HTTP/1.1\r\nNo colon\r\n\r\n", 400},          // header without a colon
-        {"GET /a HTTP/1.1\r\nBad Name: v\r\n\r\n", 400},       // blank in a name
-        {"GET /a HTTP/1.1\r\nA: b\r\n c\r\n\r\n", 400},        // folded line
-        {"GET /a HTTP/1.1\r\nA: b\x01\r\n\r\n", 400},          // control character in a value
+        {"GET /Exit\r\n\r\n", 400},                      // no version
+        {"GET  /Exit HTTP/1.1\r\n\r\n", 400},            // two blanks
+        {"GET /Exit HTTP/1.1 x\r\n\r\n", 400},           // extra field
+        {"G(T /Exit HTTP/1.1\r\n\r\n", 400},             // not a token
+        {"GET Exit HTTP/1.1\r\n\r\n", 400},              // not a path
+        {"GET ftp://a/b HTTP/1.1\r\n\r\n", 400},         // other scheme
+        {"GET /a%4 HTTP/1.1\r\n\r\n", 400},              // short escape
+        {"GET /a?x=%zz HTTP/1.1\r\n\r\n", 400},          // bad escape in the query
+        {"GET /a\x01 HTTP/1.1\r\n\r\n", 400},            // control character
+        {"GET /a HTTP/1.x\r\n\r\n", 400},                // bad version
+        {"GET /a HTTP/2.0\r\n\r\n", 505},                // other major version
+        {"GET /a HTTP/1.1\r\nNo colon\r\n\r\n", 400},    // header without a colon
+        {"GET /a HTTP/1.1\r\nBad Name: v\r\n\r\n", 400}, // blank in a name
+        {"GET /a HTTP/1.1\r\nA: b\r\n c\r\n\r\n", 400},  // folded line
+        {"GET /a HTTP/1.1\r\nA: b\x01\r\n\r\n", 400},    // control character in a value
         {"POST /a HTTP/1.1\r\nContent-Length: x\r\n\r\n", 400},
         {"POST /a HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400},
         {"POST /a HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", 400},

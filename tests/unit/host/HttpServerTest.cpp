@@ -18,6 +18,10 @@ using qvtest::TReply;
 // Echoes what reached the handler: method, path, the parameter "p", body.
 void Echo(const THttpRequest& request, THttpResponse& response) {
     if (request.Path == "/throw") throw std::runtime_error("broken handler");
+    if (request.Path == "/big") {
+        response.Body.assign(1 << 20, 'x');
+        return;
+    }
     const std::string* p = request.Param("p");
     response.Body = request.Method + " " + request.Path + " " + (p ? *p : "-") + " " + request.Body;
 }
@@ -44,7 +48,8 @@ TEST_F(HttpServerTest, ServesSeveralRequestsOnOneConnection) {
 
 TEST_F(HttpServerTest, AnswersPipelinedRequestsInOrder) {
     THttpTestClient client(Port());
-    client.Send("GET /a HTTP/1.1\r\n\r\nPOST /b HTTP/1.1\r\nContent-Length: 3\r\n\r\nxyzGET /c HTTP/1.1\r\n\r\n");
+    client.Send("GET /a HTTP/1.1\r\n\r\nPOST /b HTTP/1.1\r\nContent-Length: 3\r\n\r\nxyzGET /c "
+                "HTTP/1.1\r\n\r\n");
     EXPECT_EQ(client.Read().Body, "GET /a - ");
     EXPECT_EQ(client.Read().Body, "POST /b - xyz");
     EXPECT_EQ(client.Read().Body, "GET /c - ");
@@ -55,7 +60,8 @@ TEST_F(HttpServerTest, HeadGetsTheHeadersWithoutTheBody) {
     client.Send("HEAD /h HTTP/1.1\r\n\r\n");
     TReply r = client.Read(true);
     ASSERT_TRUE(r.Ok);
-    EXPECT_NE(r.Head.find("Content-Length: 10\r\n"), std::string::npos); // "HEAD /h - " without a body
+    EXPECT_NE(r.Head.find("Content-Length: 10\r\n"),
+              std::string::npos); // "HEAD /h - " without a body
     // The next reply starts right after the head: no body bytes came between.
     EXPECT_EQ(client.Get("/next").Body, "GET /next - ");
 }
@@ -97,7 +103,8 @@ TEST_F(HttpServerTest, OtherMethodsGet501AndTheConnectionStays) {
 }
 
 TEST_F(HttpServerTest, ClosesWhenTheRequestAsksForIt) {
-    for (const char* raw : {"GET /a HTTP/1.1\r\nConnection: close\r\n\r\n", "GET /a HTTP/1.0\r\n\r\n"}) {
+    for (const char* raw :
+         {"GET /a HTTP/1.1\r\nConnection: close\r\n\r\n", "GET /a HTTP/1.0\r\n\r\n"}) {
         THttpTestClient client(Port());
         client.Send(raw);
         TReply r = client.Read();
@@ -118,6 +125,23 @@ TEST(HttpServer, ClosesIdleConnections) {
     EXPECT_TRUE(partial.ClosedByServer(5000));
 }
 
+TEST(HttpServer, APeerThatStopsReadingLosesItsConnection) {
+    THttpServer server(Echo);
+    server.SetIdleTimeoutMs(300);
+    ASSERT_TRUE(server.Start(0));
+    THttpTestClient reader(server.Port());
+    std::string many;
+    for (int i = 0; i < 40; ++i)
+        many += "GET /big HTTP/1.1\r\n\r\n";
+    reader.Send(many); // 40 MiB of replies that nobody reads
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gone = server.ConnectionCount() == 0;
+    }
+    EXPECT_TRUE(gone);
+}
+
 TEST(HttpServer, ClosesConnectionsBeyondTheLimitAtOnce) {
     THttpServer server(Echo);
     ASSERT_TRUE(server.Start(0));
@@ -130,7 +154,8 @@ TEST(HttpServer, ClosesConnectionsBeyondTheLimitAtOnce) {
     EXPECT_TRUE(extra.ClosedByServer());
     // One leaves, a new one is served.
     clients.front().reset();
-    for (int attempt = 0; attempt < 50 && server.ConnectionCount() >= THttpServer::MaxConnections; ++attempt)
+    for (int attempt = 0; attempt < 50 && server.ConnectionCount() >= THttpServer::MaxConnections;
+         ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     THttpTestClient next(server.Port());
     EXPECT_EQ(next.Get("/b").Status, 200);

@@ -14,12 +14,13 @@ struct TReply {
     int Status = 0;
     std::string Head; // status line and headers
     std::string Body;
-    bool Ok = false;  // a whole reply was read
+    bool Ok = false; // a whole reply was read
 };
 
 class THttpTestClient {
   public:
-    explicit THttpTestClient(uint16_t port) : FSocket(qv::TSocket::ConnectTcp(qv::LoopbackAddress, port)) {}
+    explicit THttpTestClient(uint16_t port)
+        : FSocket(qv::TSocket::ConnectTcp(qv::LoopbackAddress, port)) {}
 
     bool Connected() const { return FSocket.Valid(); }
     bool Send(const std::string& raw) { return FSocket.SendAll(raw.data(), raw.size()); }

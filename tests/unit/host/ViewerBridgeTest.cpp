@@ -43,10 +43,17 @@ TEST_F(ViewerBridgeTest, TakesTheFirstVisibleOwnerlessTVTestWindow) {
         TWindow expected;
     } cases[] = {
         {"none", {}, 0},
-        {"other class", {{10, "TVTest Window2", false, true, 1}, {11, "tvtest window", false, true, 1}}, 0},
-        {"owned or hidden", {{10, "TVTest Window", true, true, 1}, {11, "TVTest Window", false, false, 2}}, 0},
-        {"first of two", {{10, "Notepad", false, true, 1}, {20, "TVTest Window", false, true, 2},
-                          {30, "TVTest Window", false, true, 3}}, 20},
+        {"other class",
+         {{10, "TVTest Window2", false, true, 1}, {11, "tvtest window", false, true, 1}},
+         0},
+        {"owned or hidden",
+         {{10, "TVTest Window", true, true, 1}, {11, "TVTest Window", false, false, 2}},
+         0},
+        {"first of two",
+         {{10, "Notepad", false, true, 1},
+          {20, "TVTest Window", false, true, 2},
+          {30, "TVTest Window", false, true, 3}},
+         20},
         {"no process id", {{10, "TVTest Window", false, true, 0}}, 0},
     };
     for (const Case& c : cases) {
@@ -161,7 +168,7 @@ TEST_F(SelectChannelTest, ARefusedChannelTriesEveryDriverOnce) {
     FPlatform.RefusedSpaces = {0, 1};
     FBridge->SelectChannel(1, 0);
     EXPECT_THAT(FPlatform.Log(),
-                ElementsAre("get-driver", "sleep 500", "set-channel 0 0",                       // current
+                ElementsAre("get-driver", "sleep 500", "set-channel 0 0", // current
                             "set-driver C:\\TV\\BonDriver_S1.dll", "sleep 500", "set-channel 0 0",
                             "set-driver C:\\TV\\BonDriver_S2.dll", "sleep 500", "set-channel 1 0"));
 }
@@ -245,6 +252,46 @@ TEST_F(SelectFileTest, ARowOutsideTheListFailsAfterTheSwitch) {
                                              "set-channel 0 0", "sleep 500"));
 }
 
+// Several phones at once: every sequence through the shared block runs whole.
+TEST_F(SelectChannelTest, ConcurrentSelectionsDoNotInterleave) {
+    FPlatform.RealSleepMs = 1;
+    auto rows = [](int32_t) { return std::string("D:\\TS\\a.ts"); };
+    std::vector<std::thread> phones;
+    for (int p = 0; p < 4; ++p)
+        phones.emplace_back([&, p] {
+            for (int i = 0; i < 10; ++i) {
+                if ((p + i) % 2)
+                    FBridge->SelectChannel(1, 1);
+                else
+                    FBridge->SelectFile(0, rows);
+            }
+        });
+    for (auto& t : phones)
+        t.join();
+
+    const Lines toBS = {"get-driver", "set-driver C:\\TV\\BonDriver_S1.dll", "sleep 500",
+                        "set-channel 0 5"};
+    const Lines onBS = {"get-driver", "sleep 500", "set-channel 0 5"};
+    const Lines toPipe = {"get-driver", "set-driver BonDriver_pipe.dll", "set-channel 0 0",
+                          "sleep 500", "drop 20"};
+    const Lines onPipe = {"get-driver", "drop 20"};
+    Lines log = FPlatform.Log();
+    size_t sequences = 0;
+    for (size_t at = 0; at < log.size(); ++sequences) {
+        bool matched = false;
+        for (const Lines* s : {&toBS, &onBS, &toPipe, &onPipe}) {
+            if (log.size() - at >= s->size() &&
+                std::equal(s->begin(), s->end(), log.begin() + at)) {
+                at += s->size();
+                matched = true;
+                break;
+            }
+        }
+        ASSERT_TRUE(matched) << "sequences interleave at line " << at << ": " << log[at];
+    }
+    EXPECT_EQ(sequences, 40u);
+}
+
 TEST(SharedBlock, AStringZeroesOnlyItsOwnBytes) {
     std::vector<uint8_t> bytes(16, 0xFF);
     TSharedBlockView block(bytes.data(), bytes.size());
@@ -256,7 +303,8 @@ TEST(SharedBlock, AStringZeroesOnlyItsOwnBytes) {
     EXPECT_EQ(block.ReadString(260), u"much to"); // 7 units and the NUL fill the 16 bytes
     block.WriteInt32(4, -2);
     EXPECT_EQ(block.ReadInt32(4), -2);
-    EXPECT_THAT(std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 8), ElementsAre(0xFE, 0xFF, 0xFF, 0xFF));
+    EXPECT_THAT(std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 8),
+                ElementsAre(0xFE, 0xFF, 0xFF, 0xFF));
 }
 
 TEST(FileDropRecord, HoldsTheAnsiPathAfterA20ByteHeader) {
@@ -272,7 +320,8 @@ TEST(FileDropRecord, HoldsTheAnsiPathAfterA20ByteHeader) {
 }
 
 TEST(FileDropRecord, CountsTheAnsiBytesOfJapaneseNames) {
-    const std::string path = "D:\\TS\\\xe3\x83\x8b\xe3\x83\xa5\xe3\x83\xbc\xe3\x82\xb9.ts"; // ニュース: 8 bytes in CP932
+    const std::string path =
+        "D:\\TS\\\xe3\x83\x8b\xe3\x83\xa5\xe3\x83\xbc\xe3\x82\xb9.ts"; // ニュース: 8 bytes in CP932
     std::vector<uint8_t> r = BuildFileDropRecord(path);
     std::string ansi = Utf8ToAnsi(path);
     ASSERT_EQ(ansi.size(), 17u);

@@ -22,6 +22,11 @@ namespace {
 using namespace qv;
 using ::testing::ElementsAre;
 
+// A block of this test's own: a plug-in test running at the same time must
+// find "Halvexa SharedMemory" free.
+const std::string TestBlockName =
+    "Halvexa SharedMemory host_tests " + std::to_string(GetCurrentProcessId());
+
 // A stand-in for TVTest with our plug-in: its own thread, window and view of
 // the shared block.
 class TWindowViewer {
@@ -74,7 +79,8 @@ class TWindowViewer {
             Write("set-driver " + Utf16ToUtf8(block.ReadString(260)));
             return 1;
         case CMD_SET_CHANNEL:
-            Write("set-channel " + std::to_string(block.ReadInt32(0)) + " " + std::to_string(block.ReadInt32(4)));
+            Write("set-channel " + std::to_string(block.ReadInt32(0)) + " " +
+                  std::to_string(block.ReadInt32(4)));
             return 1;
         default:
             return 0;
@@ -88,9 +94,10 @@ class TWindowViewer {
     }
 
     void Run() {
-        HANDLE map = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, SharedBlockSize,
-                                        L"Halvexa SharedMemory");
-        FView = static_cast<uint8_t*>(MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, SharedBlockSize));
+        HANDLE map = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                        SharedBlockSize, Widen(TestBlockName).c_str());
+        FView =
+            static_cast<uint8_t*>(MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, SharedBlockSize));
         FViewerMsg = RegisterWindowMessageW(L"Halvexa");
         WNDCLASSW wc{};
         wc.lpfnWndProc = Proc;
@@ -98,8 +105,8 @@ class TWindowViewer {
         wc.lpszClassName = L"TVTest Window";
         RegisterClassW(&wc);
         DWORD style = WS_OVERLAPPEDWINDOW | (FVisible ? WS_VISIBLE : 0);
-        HWND w = CreateWindowExW(0, L"TVTest Window", L"TVTest", style, 0, 0, 200, 100, nullptr, nullptr,
-                                 wc.hInstance, nullptr);
+        HWND w = CreateWindowExW(0, L"TVTest Window", L"TVTest", style, 0, 0, 200, 100, nullptr,
+                                 nullptr, wc.hInstance, nullptr);
         if (w) SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         {
             std::lock_guard<std::mutex> lock(FLock);
@@ -108,7 +115,8 @@ class TWindowViewer {
         }
         FReady.notify_all();
         MSG msg;
-        while (w && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        while (w && GetMessageW(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageW(&msg);
         UnregisterClassW(L"TVTest Window", wc.hInstance);
         UnmapViewOfFile(FView);
         CloseHandle(map);
@@ -126,7 +134,7 @@ class TWindowViewer {
 };
 
 TEST(ViewerPlatformWin32, TheBridgeDrivesARealWindow) {
-    TWin32ViewerPlatform platform;
+    TWin32ViewerPlatform platform(TestBlockName);
     ASSERT_NE(platform.SharedBlock(), nullptr);
     qvtest::TFakeCatalogue catalogue;
     catalogue.AddDriver("C:\\TVTest\\BonDriver_S.dll", -1, 0, 1);
@@ -141,16 +149,17 @@ TEST(ViewerPlatformWin32, TheBridgeDrivesARealWindow) {
     EXPECT_EQ(bridge.Record().ProcessId(), GetCurrentProcessId());
 
     bridge.SelectChannel(1, 0);
-    bridge.SelectFile(0, [](int32_t) { return std::string("Z:\\tmp\\\xe3\x83\x86\xe3\x83\xac\xe3\x83\x93.ts"); });
+    bridge.SelectFile(
+        0, [](int32_t) { return std::string("Z:\\tmp\\\xe3\x83\x86\xe3\x83\xac\xe3\x83\x93.ts"); });
     ASSERT_TRUE(viewer.WaitForLog(7));
-    EXPECT_THAT(viewer.Log(),
-                ElementsAre("get-driver", "set-driver C:\\TVTest\\BonDriver_S.dll", "set-channel 0 7",
-                            "get-driver", "set-driver BonDriver_pipe.dll", "set-channel 0 0",
-                            "drop Z:\\tmp\\\xe3\x83\x86\xe3\x83\xac\xe3\x83\x93.ts"));
+    EXPECT_THAT(viewer.Log(), ElementsAre("get-driver", "set-driver C:\\TVTest\\BonDriver_S.dll",
+                                          "set-channel 0 7", "get-driver",
+                                          "set-driver BonDriver_pipe.dll", "set-channel 0 0",
+                                          "drop Z:\\tmp\\\xe3\x83\x86\xe3\x83\xac\xe3\x83\x93.ts"));
 }
 
 TEST(ViewerPlatformWin32, FindsOnlyVisibleOwnerlessWindowsOfTheClass) {
-    TWin32ViewerPlatform platform;
+    TWin32ViewerPlatform platform(TestBlockName);
     TWindowViewer viewer(false);
     ASSERT_NE(viewer.Window(), nullptr) << "no window: is a display (Xvfb) running?";
     bool seen = false;
@@ -171,15 +180,15 @@ TEST(ViewerPlatformWin32, FindsOnlyVisibleOwnerlessWindowsOfTheClass) {
 }
 
 TEST(ViewerPlatformWin32, WaitsForARealProcessOrItsCancellation) {
-    TWin32ViewerPlatform platform;
+    TWin32ViewerPlatform platform(TestBlockName);
     EXPECT_EQ(platform.OpenProcessForWait(0xFFFFFFF0u), nullptr);
 
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     wchar_t command[] = L"cmd.exe /c exit 0";
-    ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                               &si, &pi));
+    ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                               nullptr, &si, &pi));
     auto wait = platform.OpenProcessForWait(pi.dwProcessId);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);

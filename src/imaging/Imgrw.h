@@ -1,0 +1,88 @@
+// The bridge to the image library (imglib): loading it, the callbacks the
+// program hands to it, the readers and the writer that wrap its calls, the
+// format tests that choose a reader, and the conversions that bring every
+// decoded picture into a form the resampler accepts.
+//
+// A "memory stream" here is the whole file's bytes; the format tests take a
+// TByteReader because they read from the start and seek back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/ByteStream.h"
+#include "imaging/ImageData.h"
+
+namespace qv {
+
+class IUserMessages;
+
+// ---- Loading (ImgrwLibrary.cpp) ----
+
+// Loads the library from `programDir` (trailing separator or not), looks
+// up its functions and hands it the callbacks. When it cannot be loaded the
+// user sees the system's reason in a box titled "LoadLibrary Error", and the
+// result is false. Every call counts as one hold, successful or not: each
+// owner calls UnloadImageLibrary once when it ends, and the library stays
+// loaded until the last hold is given back.
+bool LoadImageLibrary(const std::string& programDir, IUserMessages& messages);
+void UnloadImageLibrary();
+bool ImageLibraryLoaded();
+// The address of one of the library's functions looked up at load (the
+// codec functions and the six resize-info functions); null while unloaded or
+// when the library lacks it.
+void* ImageLibraryProc(const char* name);
+// The library's log lines ("where: what"), the latest ones. Nothing in the
+// program shows them; they help when a picture will not decode.
+std::vector<std::string> ImageLibraryMessages();
+
+// The file name of the library in the program's folder.
+extern const char* const kImageLibraryFileName;
+
+// ---- Format tests (ImgrwFormats.cpp); both seek back to the start ----
+
+// The PNG signature's first four bytes. A stream shorter than four bytes
+// raises EReadError.
+bool IsPngData(TByteReader& stream);
+// A JPEG start-of-image followed by segments up to a start-of-frame marker.
+// A stream that ends inside the walk raises EReadError.
+bool IsJpegData(TByteReader& stream);
+
+// ---- Readers and the writer (ImgrwReaders.cpp) ----
+
+// Each decodes a whole file held in memory. On success `image` holds the
+// picture (8 bits, pixels the caller's to free with AlignedFree); on failure
+// it is left as it was.
+bool ReadPngStream(const std::vector<uint8_t>& stream, TImageData& image);
+bool ReadJpegStream(const std::vector<uint8_t>& stream, TImageData& image);
+bool ReadWicStream(const std::vector<uint8_t>& stream, TImageData& image);
+// The same from a file (UTF-8 path); false also when it cannot be read.
+bool ReadPngFile(const std::string& path, TImageData& image);
+bool ReadJpegFile(const std::string& path, TImageData& image);
+bool ReadWicFile(const std::string& path, TImageData& image);
+
+// Appends a PNG file of the 8-bit `image` to `stream`.
+bool WritePngStream(std::vector<uint8_t>& stream, const TImageData& image);
+
+// A button's stored picture, whatever its format, as 1, 3 or 4 channels
+// (ink JPEGs become colour, gray and alpha becomes colour and alpha).
+// `image` must be zeroed by the caller and stays zeroed when nothing decodes it.
+void DecodeImage(const std::vector<uint8_t>& stream, TImageData& image);
+// The same for a dropped file: formats other than PNG and JPEG only when the
+// library's general decoder says it takes the file. False when nothing did.
+bool DecodeImageFile(const std::string& path, TImageData& image);
+
+// ---- Conversions (ImgrwConvert.cpp), in place ----
+
+// 2 channels (gray, alpha) to 4 (gray, gray, gray, alpha); false and no
+// change for other channel counts.
+bool GrayAlphaToBgra(TImageData& image);
+// 4 channels as an ink JPEG delivers them to 3 colour channels, each scaled
+// by the fourth; false and no change for other channel counts.
+bool CmykToBgr(TImageData& image);
+// 16-bit samples on the 0..16320 scale (bits 14, a resize's result) to 8-bit
+// samples in the same buffer with the same stride; nothing for 8-bit images.
+void ImageTo8Bit(TImageData& image);
+
+} // namespace qv

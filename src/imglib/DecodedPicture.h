@@ -1,0 +1,35 @@
+// Hands a decoded picture to the program in the form every reader delivers:
+// a block from the program's allocator, rows bottom first, colour samples
+// blue, green, red(, alpha).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "imaging/ImageData.h"
+
+namespace qv::imglib {
+
+// Pictures larger than this (64 megapixels) are refused before decoding: a
+// small damaged or hostile file must not make the program allocate
+// gigabytes. The fuzzer builds with a smaller limit to search faster.
+#ifndef IMGLIB_MAX_PICTURE_PIXELS
+#define IMGLIB_MAX_PICTURE_PIXELS (int64_t(1) << 26)
+#endif
+constexpr int64_t kMaxPicturePixels = IMGLIB_MAX_PICTURE_PIXELS;
+// The same for the program's buffer, which has some slack in every row: a
+// picture of 3 × 16 million pixels, which a 79-byte damaged BMP can claim,
+// would need 2 GB. The largest square colour-and-alpha picture fits.
+constexpr int64_t kMaxPictureBytes = 5 * kMaxPicturePixels;
+// Whether a picture of that size and channel count (1 to 4) may be decoded.
+bool PictureSizeAllowed(int64_t width, int64_t height, int32_t channels);
+
+enum class TSampleOrder { RedFirst, BlueFirst };
+
+// `pixels` holds `height` rows of `width` × `channels` samples, top row
+// first, `stride` bytes apart. Fills `out` (bits 8) and returns true, or logs
+// under `where` and returns false leaving `out` as it was.
+bool DeliverPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t channels,
+                    size_t stride, TSampleOrder order, TImageData& out, const char* where);
+
+} // namespace qv::imglib

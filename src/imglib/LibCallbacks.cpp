@@ -1,0 +1,41 @@
+#include "imglib/LibCallbacks.h"
+
+#include <atomic>
+
+#include "imglib/CodecApi.h"
+
+namespace qv::imglib {
+
+namespace {
+// Set once after each load; decoders may run on any thread meanwhile.
+std::atomic<TImgLogCallback> logCallback{nullptr};
+std::atomic<TImgAllocCallback> allocCallback{nullptr};
+// Kept for the program's sake; every block the library hands out is the program's.
+std::atomic<TImgReleaseCallback> releaseCallback{nullptr};
+std::atomic<TImgWriteCallback> writeCallback{nullptr};
+} // namespace
+
+void Log(const char* where, const char* what) {
+    if (auto log = logCallback.load()) log(where, what ? what : "");
+}
+
+uint8_t* AllocFromProgram(size_t size, size_t alignment) {
+    auto alloc = allocCallback.load();
+    return alloc ? static_cast<uint8_t*>(alloc(size, alignment)) : nullptr;
+}
+
+bool WriteToProgram(void* stream, const void* data, size_t size) {
+    auto write = writeCallback.load();
+    return write && write(stream, data, size) == size;
+}
+
+} // namespace qv::imglib
+
+IMGLIB_API void set_callback(qv::TImgLogCallback log, qv::TImgAllocCallback alloc,
+                             qv::TImgReleaseCallback release, qv::TImgWriteCallback write) {
+    using namespace qv::imglib;
+    logCallback = log;
+    allocCallback = alloc;
+    releaseCallback = release;
+    writeCallback = write;
+}

@@ -1,0 +1,25 @@
+// PNG, JPEG and stb hold colour samples red first; the program blue first.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace qv::imglib {
+
+// Copies one row of `width` pixels of `channels` samples, swapping the first
+// and third sample of colour pixels (3 or 4 channels); gray rows as they are.
+inline void CopyRowSwappingRedBlue(const uint8_t* src, uint8_t* dst, int32_t width,
+                                   int32_t channels) {
+    if (channels < 3) {
+        std::memcpy(dst, src, size_t(width) * channels);
+        return;
+    }
+    for (int32_t x = 0; x < width; ++x, src += channels, dst += channels) {
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = src[0];
+        if (channels == 4) dst[3] = src[3];
+    }
+}
+
+} // namespace qv::imglib

@@ -1,0 +1,124 @@
+// THost: starting and stopping the servers in their order, with the real
+// catalogue, list state, HTTP and UDP servers on loopback.
+#include "host/Host.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "FakeViewer.h"
+#include "HttpTestClient.h"
+#include "catalogue/ChannelFiles.h"
+#include "host/Discovery.h"
+#include "host/Socket.h"
+#include "platform/DirectoryLister.h"
+
+namespace {
+
+using namespace qv;
+using namespace qvtest;
+
+class TInlineMainThread : public IMainThread {
+  public:
+    void RunOnMainThread(const std::function<void()>& work) override {
+        ++Runs;
+        work();
+    }
+    std::atomic<int> Runs{0};
+};
+
+// A port nobody listens on right now.
+uint16_t FreePort() {
+    TSocket probe = TSocket::ListenTcp(0, 1);
+    return probe.LocalPort();
+}
+
+class HostTest : public ::testing::Test {
+  protected:
+    TServerSettings Settings() {
+        TServerSettings s;
+        s.TVTestPath = FDir.Write("TVTest.exe", "MZ");
+        s.BonDriverPaths = {
+            WriteDriver(FDir, "BonDriver_T",
+                        {";#SPACE(0,UHF)", "A,0,13,0,0,1,10,100,1", "B,0,14,0,0,2,10,100,1"})};
+        s.Port = FreePort();
+        return s;
+    }
+    TTempDir FDir;
+    TRecordingMessages FMessages;
+    TInlineMainThread FMainThread;
+    TFakeViewerPlatform FViewer;
+    TNoHostActions FActions;
+    TSystemDirectoryLister FLister;
+    THost FHost{{FMessages, FMainThread, FViewer, FActions, FLister}};
+};
+
+TEST_F(HostTest, StaysStoppedSilentlyWithoutViewerOrDrivers) {
+    TServerSettings s = Settings();
+    s.TVTestPath.clear();
+    EXPECT_EQ(FHost.StartServers(s), TStartResult::NoViewerPath);
+    s.TVTestPath = FDir.Path("missing.exe");
+    EXPECT_EQ(FHost.StartServers(s), TStartResult::NoViewerPath);
+    s = Settings();
+    s.BonDriverPaths.clear();
+    EXPECT_EQ(FHost.StartServers(s), TStartResult::NoDrivers);
+    EXPECT_FALSE(FHost.Running());
+    EXPECT_TRUE(FMessages.Errors.empty());
+}
+
+TEST_F(HostTest, ServesThePhoneUntilStopped) {
+    TServerSettings s = Settings();
+    s.EpgDataDir = FDir.Path("EpgData"); // the library cannot load: no guide, no message
+    s.EpgDllPath = FDir.Path("EpgDataCap3.dll");
+    ASSERT_EQ(FHost.StartServers(s), TStartResult::Started);
+    EXPECT_TRUE(FHost.Running());
+    EXPECT_TRUE(FMessages.Errors.empty());
+    EXPECT_EQ(THttpTestClient(static_cast<uint16_t>(s.Port)).Get("/GetChannelList?space=0").Body,
+              "A\fB");
+
+    if (uint16_t udp = FHost.DiscoveryPort()) {
+        EXPECT_GE(udp, FirstDiscoveryPort);
+        EXPECT_LT(udp, FirstDiscoveryPort + DiscoveryPortCount);
+        TSocket phone = TSocket::BindUdp(0);
+        phone.SendTo("QuorvaneScan", 12, {LoopbackAddress, udp});
+        ASSERT_EQ(phone.WaitReadable(3000), 1);
+        char reply[256];
+        TEndpoint from;
+        ptrdiff_t n = phone.RecvFrom(reply, sizeof reply, from);
+        EXPECT_NE(
+            std::string(reply, static_cast<size_t>(n)).find("<>" + std::to_string(s.Port) + "<>"),
+            std::string::npos);
+        EXPECT_EQ(FMainThread.Runs, 1) << "the reply is made on the main thread";
+    }
+
+    FHost.StopServers();
+    EXPECT_FALSE(FHost.Running());
+    EXPECT_EQ(FHost.DiscoveryPort(), 0);
+    EXPECT_FALSE(THttpTestClient(static_cast<uint16_t>(s.Port)).Get("/Exit").Ok);
+}
+
+TEST_F(HostTest, APortInUseIsReportedAndLeavesTheServersStopped) {
+    TServerSettings s = Settings();
+    ASSERT_EQ(FHost.StartServers(s), TStartResult::Started);
+    TRecordingMessages otherMessages;
+    THost other({otherMessages, FMainThread, FViewer, FActions, FLister});
+    EXPECT_EQ(other.StartServers(s), TStartResult::PortInUse);
+    EXPECT_FALSE(other.Running());
+    EXPECT_EQ(other.DiscoveryPort(), 0);
+    ASSERT_EQ(otherMessages.Errors.size(), 1u);
+    EXPECT_EQ(otherMessages.Errors[0], "Port" + std::to_string(s.Port) + "は使用中です");
+
+    s.Port = 70000;
+    EXPECT_EQ(other.StartServers(s), TStartResult::PortInUse);
+    EXPECT_EQ(otherMessages.Errors.back(), "Port70000は使用中です");
+}
+
+TEST_F(HostTest, ClosesARunningViewerThroughThePlugIn) {
+    FHost.CloseViewer();
+    EXPECT_TRUE(FViewer.Log().empty());
+    FViewer.AddViewerWindow(20, 7);
+    FHost.CloseViewer();
+    EXPECT_EQ(FViewer.Log().back(), "close");
+}
+
+} // namespace
