@@ -4,6 +4,7 @@ One Quorvane serves the whole module; the stand-in is restarted only when a
 test needs other stand-in options. What reached the viewer is read from the
 stand-in's journal."""
 import time
+from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
@@ -366,3 +367,39 @@ def test_select_file_outside_the_listing_fails_after_the_switch(viewers, host, s
     assert status == 500 and body
     time.sleep(0.5)
     assert drop_steps(standin, since) == [("driver", PIPE, 1), ("channel", 0, 0)]
+
+
+# --- several phones at once ---------------------------------------------------------------------
+
+def test_concurrent_selections_do_not_interleave_their_viewer_sequences(viewers, host, site):
+    """Six phones select at once, terrestrial and BS in turn, so that each
+    selection switches drivers. Each sequence (read the driver, maybe switch,
+    tune) must reach TVTest whole: another phone's write into the shared block
+    between them would tune the wrong channel or switch to a garbled driver."""
+    standin = viewers.use(PLAIN)
+    assert standin.send(3, None, f"--string={site.driver(T)}")["result"] == 1
+    assert host.text("/GetChannelList?space=0").split("\f") == ROWS[0]
+    since = standin.mark()
+    requests = [f"/Select{'BS' if i % 2 == 0 else 'UHF'}?channel={i // 2}" for i in range(6)]
+    with ThreadPoolExecutor(len(requests)) as pool:
+        replies = list(pool.map(host.get, requests))
+    assert replies == [(200, "OK")] * len(requests)
+
+    tuned = {T: {(0, CHANNEL_NUMBERS[0][r]) for r in range(3)}, S: {(0, CHANNEL_NUMBERS[1][r]) for r in range(3)}}
+    sequences, current = [], None
+    for e in standin.events(since=since):
+        if e["event"] == "get_driver_path":
+            assert current is None, f"a sequence began inside another: {sequences}"
+            current = []
+        elif e["event"] in ("set_driver", "set_channel"):
+            assert current is not None, e
+            if e["event"] == "set_driver":
+                assert e["name"] in (site.driver(T), site.driver(S)) and e["result"] == 1, e
+            else:
+                driver = e["driver"].rsplit("\\", 1)[-1]
+                assert (e["space"], e["channel"]) in tuned[driver], e
+                sequences.append(current + [driver])
+                current = None
+            if current is not None:
+                current.append(e["event"])
+    assert current is None and len(sequences) == len(requests)
