@@ -40,6 +40,8 @@ def viewers(wine, host, site, tmp_path_factory):
         slot.stop()
 
 
+# --- buttons, volume, paths, TvtPlay's numbers ----------------------------------------------------
+
 def viewer_messages(standin, since):
     """The "Halvexa" messages that reached the viewer since the mark: (code, lParam)."""
     return [(e["wparam"], e["lparam"]) for e in standin.events("registered_message", since) if e["name"] == "Halvexa"]
@@ -48,8 +50,6 @@ def viewer_messages(standin, since):
 def tvtplay_messages(standin, since):
     return [(e["code"], e["lparam"]) for e in standin.events("tvtplay", since)]
 
-
-# --- buttons, volume, case of paths ----------------------------------------------------------
 
 @pytest.mark.parametrize("query, reply, sent", [
     ("?button=5", "OK", [(CMD_BUTTON_DOWN, 5)]),
@@ -120,98 +120,13 @@ def test_exit_answers_ok_and_changes_nothing(viewers, host):
     assert standin.running() and standin.events("registered_message", since) == []
 
 
-# --- TvtPlay: duration, position, seek --------------------------------------------------------
-
-@pytest.mark.parametrize("duration, position, target", [
-    (3600000, 500, 1800000),
-    (3600000, 0, 0),
-    (3600000, 1, 3600),
-    (2147483647, 1000, 2147483647),  # the product needs 64 bits
-    (2147483647, 999, 2145336163),   # truncated toward zero
-    (2147483647, 1, 2147483),
-])
-def test_seek_sends_the_per_mille_of_the_duration(viewers, host, duration, position, target):
-    standin = viewers.use(PLAIN if duration == 3600000 else ("--driver=" + T, f"--duration={duration}"))
-    since = standin.mark()
-    assert host.get(f"/Seek?position={position}") == (200, "OK")
-    assert tvtplay_messages(standin, since) == [(0, 0), (1, target)]
-
-
-def test_seek_without_a_duration_sends_no_target(viewers, host):
-    standin = viewers.use(("--driver=" + T, "--duration=0"))
-    since = standin.mark()
-    assert host.get("/Seek?position=500") == (200, "OK")
-    assert tvtplay_messages(standin, since) == [(0, 0)]
-
-
 def test_duration_and_position_come_from_tvtplay(viewers, host):
     viewers.use(PLAIN)
     assert host.get("/GetDuration") == (200, "3600000")
     assert host.get("/GetPosition") == (200, "600000")
 
 
-def test_without_tvtplay_duration_and_position_are_0_and_seek_does_nothing(viewers, host):
-    standin = viewers.use(("--driver=" + T, "--no-tvtplay"))
-    since = standin.mark()
-    assert host.get("/GetDuration") == (200, "0")
-    assert host.get("/GetPosition") == (200, "0")
-    assert host.get("/Seek?position=500") == (200, "OK")
-    tvtplay = [(e["wparam"], e["lparam"]) for e in standin.events("registered_message", since)
-               if e["name"] == "TvtPlayRemocon"]
-    assert tvtplay == [(0, 0), (3, 0), (0, 0)]  # asked, unanswered; no seek follows
-
-
-def test_power_off_button_closes_tvtest(viewers, host):
-    """With a viewer, button 34 asks the main window to close it (the plug-in closes TVTest)."""
-    standin = viewers.use(PLAIN)
-    since = standin.mark()
-    assert host.get("/ButtonDown?button=34") == (200, "OK")
-    assert standin.wait_for("close", since)["result"] == 1
-    assert standin.wait_exit() == 0
-    viewers.stop()
-
-
-def test_hidden_tvtest_is_no_viewer(viewers, host):
-    standin = viewers.use(PLAIN + ("--hidden",))
-    since = standin.mark()
-    assert host.get("/GetDuration") == (200, "ERROR")
-    assert host.get("/ButtonDown?button=5") == (200, "OK")
-    assert standin.events("registered_message", since) == []
-
-
-# --- without a viewer -------------------------------------------------------------------------
-
-@pytest.mark.parametrize("path, reply", [
-    ("/ButtonDown?button=5", "OK"),
-    ("/ButtonDown?button=36", "OK"),
-    ("/ButtonDown?button=40", "ERROR"),
-    ("/ButtonDown", "ERROR"),
-    ("/GetDuration", "ERROR"),
-    ("/GetPosition", "ERROR"),
-    ("/SetVolume?volume=30", "OK"),
-    ("/Seek?position=500", "OK"),
-    ("/SelectFile?index=1", "OK"),
-    ("/SelectFile?index=99", "OK"),  # no viewer: the index is not even looked at
-])
-def test_without_a_viewer(viewers, host, path, reply):
-    viewers.use(None)
-    assert host.get(path) == (200, reply)
-
-
-def test_select_channel_without_a_viewer_answers_ok(viewers, host):
-    viewers.use(None)
-    assert host.text("/GetChannelList?space=1").split("\f") == ROWS[1]
-    assert host.get("/SelectBS?channel=2") == (200, "OK")
-
-
-def test_a_viewer_started_later_is_found_by_the_next_request(viewers, host):
-    viewers.use(None)
-    assert host.get("/GetDuration") == (200, "ERROR")
-    viewers.use(PLAIN)
-    assert host.get("/GetDuration") == (200, "3600000")
-
-
-# --- channel lists and channel selection --------------------------------------------------------
+# --- channel lists and channel selection ----------------------------------------------------------
 
 @pytest.mark.parametrize("space", [0, 1, 2])
 def test_channel_lists(host, space):
@@ -244,7 +159,7 @@ def channel_steps(standin, since):
 def select_from(viewers, host, site, refuse, current, listed, path, row):
     """Puts TVTest on driver `current`, lists kind `listed`, selects row `row` with `path`:
     (reply, the steps TVTest saw, seconds the reply took)."""
-    standin = viewers.use(("--driver=" + T, *refuse))
+    standin = viewers.use(PLAIN + tuple(refuse))
     assert standin.send(3, None, f"--string={site.driver(current)}")["result"] == 1
     assert host.text(f"/GetChannelList?space={listed}").split("\f") == ROWS[listed]
     since = standin.mark()
@@ -263,15 +178,6 @@ def select_from(viewers, host, site, refuse, current, listed, path, row):
     # It does not: the first driver of the space is switched in.
     ((), T, 1, "/SelectBS", 1, [("driver", S, 1), ("channel", 0, 2, 1)]),
     ((), S, 0, "/SelectUHF", 3, [("driver", T, 1), ("channel", 0, 4, 1)]),
-    # A driver that refuses the switch is passed over; the next one tunes with its own space number.
-    (("--refuse-driver=" + S,), T, 1, "/SelectBS", 1, [("driver", S, 0), ("driver", S2, 1), ("channel", 1, 2, 1)]),
-    # A driver that cannot tune is switched away from.
-    (("--refuse-channel=" + S,), T, 1, "/SelectBS", 1,
-     [("driver", S, 1), ("channel", 0, 2, 0), ("driver", S2, 1), ("channel", 1, 2, 1)]),
-    (("--refuse-channel=" + S,), S, 2, "/SelectCS", 0,
-     [("channel", 1, 0, 0), ("driver", S, 1), ("channel", 1, 0, 0), ("driver", S2, 1), ("channel", 0, 0, 1)]),
-    # Every driver refuses: each was tried once, the phone still hears OK.
-    (("--refuse-driver=" + S + "," + S2,), T, 1, "/SelectBS", 1, [("driver", S, 0), ("driver", S2, 0)]),
 ])
 def test_select_channel(viewers, host, site, refuse, current, listed, path, row, steps):
     reply, seen, took = select_from(viewers, host, site, refuse, current, listed, path, row)
@@ -294,7 +200,7 @@ def test_select_bs_uses_the_map_of_the_last_list_whatever_its_kind(viewers, host
     (0, "/SelectUHF", -1),
 ])
 def test_select_outside_the_last_list_fails_and_sends_nothing(viewers, host, site, listed, path, row):
-    standin = viewers.use(("--driver=" + T,))
+    standin = viewers.use(PLAIN)
     assert host.text(f"/GetChannelList?space={listed}").split("\f") == ROWS[listed]
     since = standin.mark()
     status, body = host.get(f"{path}?channel={row}")
@@ -304,7 +210,8 @@ def test_select_outside_the_last_list_fails_and_sends_nothing(viewers, host, sit
 
 def test_select_beyond_the_catalogue_of_the_kind_fails(viewers, host, site):
     """Row 3 of the terrestrial list is no CS channel (CS has 2)."""
-    standin = viewers.use(("--driver=" + S,))
+    standin = viewers.use(PLAIN)
+    assert standin.send(3, None, f"--string={site.driver(S)}")["result"] == 1
     assert host.text("/GetChannelList?space=0").split("\f") == ROWS[0]
     since = standin.mark()
     status, body = host.get("/SelectCS?channel=3")
@@ -312,7 +219,7 @@ def test_select_beyond_the_catalogue_of_the_kind_fails(viewers, host, site):
     assert [e for e in standin.events("set_channel", since)] == []
 
 
-# --- files --------------------------------------------------------------------------------------
+# --- files ----------------------------------------------------------------------------------------
 
 def enter_ts_folder(host, site):
     assert host.text("/GetFileList?dir=-2") == windows_path(site.ts)
@@ -348,16 +255,6 @@ def test_select_file_switches_to_the_pipe_driver_and_drops_the_file(viewers, hos
     assert drop_steps(standin, since) == steps
 
 
-def test_select_file_stops_when_the_pipe_driver_is_refused(viewers, host, site):
-    standin = viewers.use(("--driver=" + T, "--refuse-driver=" + PIPE))
-    enter_ts_folder(host, site)
-    since = standin.mark()
-    assert host.get("/SelectFile?index=2") == (200, "OK")
-    assert host.get("/Exit") == (200, "OK")  # a drop would have been posted before the reply
-    time.sleep(0.5)
-    assert drop_steps(standin, since) == [("driver", PIPE, 0)]
-
-
 def test_select_file_outside_the_listing_fails_after_the_switch(viewers, host, site):
     standin = viewers.use(PLAIN)
     assert standin.send(3, None, f"--string={T}")["result"] == 1
@@ -369,7 +266,7 @@ def test_select_file_outside_the_listing_fails_after_the_switch(viewers, host, s
     assert drop_steps(standin, since) == [("driver", PIPE, 1), ("channel", 0, 0)]
 
 
-# --- several phones at once ---------------------------------------------------------------------
+# --- several phones at once -----------------------------------------------------------------------
 
 def test_concurrent_selections_do_not_interleave_their_viewer_sequences(viewers, host, site):
     """Six phones select at once, terrestrial and BS in turn, so that each
@@ -403,3 +300,118 @@ def test_concurrent_selections_do_not_interleave_their_viewer_sequences(viewers,
             if current is not None:
                 current.append(e["event"])
     assert current is None and len(sequences) == len(requests)
+
+
+
+# --- TVTest started otherwise: other TvtPlay answers, refusing drivers, hidden, closed ------------
+
+@pytest.mark.parametrize("duration, position, target", [
+    (3600000, 500, 1800000),
+    (3600000, 0, 0),
+    (3600000, 1, 3600),
+    (2147483647, 1000, 2147483647),  # the product needs 64 bits
+    (2147483647, 999, 2145336163),   # truncated toward zero
+    (2147483647, 1, 2147483),
+])
+def test_seek_sends_the_per_mille_of_the_duration(viewers, host, duration, position, target):
+    standin = viewers.use(PLAIN if duration == 3600000 else ("--driver=" + T, f"--duration={duration}"))
+    since = standin.mark()
+    assert host.get(f"/Seek?position={position}") == (200, "OK")
+    assert tvtplay_messages(standin, since) == [(0, 0), (1, target)]
+
+
+def test_seek_without_a_duration_sends_no_target(viewers, host):
+    standin = viewers.use(("--driver=" + T, "--duration=0"))
+    since = standin.mark()
+    assert host.get("/Seek?position=500") == (200, "OK")
+    assert tvtplay_messages(standin, since) == [(0, 0)]
+
+
+def test_without_tvtplay_duration_and_position_are_0_and_seek_does_nothing(viewers, host):
+    standin = viewers.use(("--driver=" + T, "--no-tvtplay"))
+    since = standin.mark()
+    assert host.get("/GetDuration") == (200, "0")
+    assert host.get("/GetPosition") == (200, "0")
+    assert host.get("/Seek?position=500") == (200, "OK")
+    tvtplay = [(e["wparam"], e["lparam"]) for e in standin.events("registered_message", since)
+               if e["name"] == "TvtPlayRemocon"]
+    assert tvtplay == [(0, 0), (3, 0), (0, 0)]  # asked, unanswered; no seek follows
+
+
+@pytest.mark.parametrize("refuse, current, listed, path, row, steps", [
+    # A driver that refuses the switch is passed over; the next one tunes with its own space number.
+    (("--refuse-driver=" + S,), T, 1, "/SelectBS", 1, [("driver", S, 0), ("driver", S2, 1), ("channel", 1, 2, 1)]),
+    # A driver that cannot tune is switched away from.
+    (("--refuse-channel=" + S,), T, 1, "/SelectBS", 1,
+     [("driver", S, 1), ("channel", 0, 2, 0), ("driver", S2, 1), ("channel", 1, 2, 1)]),
+    (("--refuse-channel=" + S,), S, 2, "/SelectCS", 0,
+     [("channel", 1, 0, 0), ("driver", S, 1), ("channel", 1, 0, 0), ("driver", S2, 1), ("channel", 0, 0, 1)]),
+    # Every driver refuses: each was tried once, the phone still hears OK.
+    (("--refuse-driver=" + S + "," + S2,), T, 1, "/SelectBS", 1, [("driver", S, 0), ("driver", S2, 0)]),
+])
+def test_select_channel_with_refusals(viewers, host, site, refuse, current, listed, path, row, steps):
+    reply, seen, took = select_from(viewers, host, site, refuse, current, listed, path, row)
+    assert reply == (200, "OK")
+    assert seen == steps
+    # Half a second for TVTest to settle before each channel request.
+    assert took >= 0.45 * sum(1 for s in steps if s[0] == "channel")
+
+
+def test_select_file_stops_when_the_pipe_driver_is_refused(viewers, host, site):
+    standin = viewers.use(("--driver=" + T, "--refuse-driver=" + PIPE))
+    enter_ts_folder(host, site)
+    since = standin.mark()
+    assert host.get("/SelectFile?index=2") == (200, "OK")
+    assert host.get("/Exit") == (200, "OK")  # a drop would have been posted before the reply
+    time.sleep(0.5)
+    assert drop_steps(standin, since) == [("driver", PIPE, 0)]
+
+
+def test_hidden_tvtest_is_no_viewer(viewers, host):
+    standin = viewers.use(PLAIN + ("--hidden",))
+    since = standin.mark()
+    assert host.get("/GetDuration") == (200, "ERROR")
+    assert host.get("/ButtonDown?button=5") == (200, "OK")
+    assert standin.events("registered_message", since) == []
+
+
+def test_power_off_button_closes_tvtest(viewers, host):
+    """With a viewer, button 34 asks the main window to close it (the plug-in closes TVTest)."""
+    standin = viewers.use(PLAIN)
+    since = standin.mark()
+    assert host.get("/ButtonDown?button=34") == (200, "OK")
+    assert standin.wait_for("close", since)["result"] == 1
+    assert standin.wait_exit() == 0
+    viewers.stop()
+
+
+# --- without a viewer -----------------------------------------------------------------------------
+
+@pytest.mark.parametrize("path, reply", [
+    ("/ButtonDown?button=5", "OK"),
+    ("/ButtonDown?button=36", "OK"),
+    ("/ButtonDown?button=40", "ERROR"),
+    ("/ButtonDown", "ERROR"),
+    ("/GetDuration", "ERROR"),
+    ("/GetPosition", "ERROR"),
+    ("/SetVolume?volume=30", "OK"),
+    ("/Seek?position=500", "OK"),
+    ("/SelectFile?index=1", "OK"),
+    ("/SelectFile?index=99", "OK"),  # no viewer: the index is not even looked at
+])
+def test_without_a_viewer(viewers, host, path, reply):
+    viewers.use(None)
+    assert host.get(path) == (200, reply)
+
+
+def test_select_channel_without_a_viewer_answers_ok(viewers, host):
+    viewers.use(None)
+    assert host.text("/GetChannelList?space=1").split("\f") == ROWS[1]
+    assert host.get("/SelectBS?channel=2") == (200, "OK")
+
+
+def test_a_viewer_started_later_is_found_by_the_next_request(viewers, host):
+    viewers.use(None)
+    assert host.get("/GetDuration") == (200, "ERROR")
+    viewers.use(PLAIN)
+    assert host.get("/GetDuration") == (200, "3600000")
