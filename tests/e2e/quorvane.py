@@ -142,6 +142,17 @@ class Quorvane:
         wintool(self.session, "post", f"--hwnd={self.hwnd}", f"--msg={WM_COMMAND}", f"--wparam={control['id']}",
                 f"--lparam={control['hwnd']}")
 
+    def stop_servers(self):
+        """Presses "Stop" and waits until the window shows the servers stopped."""
+        self.click("Stop")
+        wait_until(lambda: self.control("Start")["enabled"], 10, "the servers to stop")
+        assert self.control("Stop")["enabled"] is False
+
+    def start_servers(self):
+        self.click("Start")
+        wait_until(lambda: not self.control("Start")["enabled"], 10, "the servers to start")
+        assert self.control("Stop")["enabled"] is True
+
     def type_into(self, place, text):
         """Sets the text of the edit at this (left, top) of the window, as the user typing would."""
         edit = next(c for c in self.controls()["children"] if c["class"] == "Edit" and (c["x"], c["y"]) == place)

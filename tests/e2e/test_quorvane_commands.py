@@ -303,6 +303,32 @@ def test_concurrent_selections_do_not_interleave_their_viewer_sequences(viewers,
 
 
 
+def outcome(request):
+    """A request's reply, or the error that ended its connection."""
+    try:
+        return request.result(timeout=60)
+    except OSError as error:
+        return type(error).__name__
+
+
+def test_stop_while_a_selection_waits_for_tvtest(viewers, host, site):
+    """Stop pressed while a phone's selection is in its half-second wait: the
+    phone hears OK or loses its connection, and the servers start again."""
+    standin = viewers.use(PLAIN)
+    assert standin.send(3, None, f"--string={site.driver(T)}")["result"] == 1
+    assert host.text("/GetChannelList?space=1").split("\f") == ROWS[1]
+    since = standin.mark()
+    with ThreadPoolExecutor(1) as pool:
+        request = pool.submit(host.get, "/SelectBS?channel=1")
+        standin.wait_for("set_driver", since)  # under way
+        host.stop_servers()
+        assert outcome(request) in ((200, "OK"), "ConnectionResetError", "RemoteDisconnected", "URLError")
+    assert not host.answers()
+    host.start_servers()
+    assert host.get("/GetDuration") == (200, "3600000")
+    assert host.text("/GetChannelList?space=1").split("\f") == ROWS[1]
+
+
 # --- TVTest started otherwise: other TvtPlay answers, refusing drivers, hidden, closed ------------
 
 @pytest.mark.parametrize("duration, position, target", [

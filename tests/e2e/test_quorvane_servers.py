@@ -131,40 +131,28 @@ def test_second_copy_on_the_same_port_says_so_and_stays_stopped(wine, host, site
     assert host.answers()
 
 
-def stop(host):
-    host.click("Stop")
-    wait_until(lambda: host.control("Start")["enabled"], 10, "the servers to stop")
-    assert host.control("Stop")["enabled"] is False
-
-
-def start(host):
-    host.click("Start")
-    wait_until(lambda: not host.control("Start")["enabled"], 10, "the servers to start")
-    assert host.control("Stop")["enabled"] is True
-
-
 def test_stop_and_start_from_the_settings_window(host, discovery_port):
     assert (host.control("Start")["enabled"], host.control("Stop")["enabled"]) == (False, True)
-    stop(host)
+    host.stop_servers()
     assert not host.answers()
     assert announcing(PORT) == []
-    start(host)
+    host.start_servers()
     assert host.answers()
     assert_reply(probe(discovery_port), PORT, discovery_port)
 
 
 def test_a_new_port_takes_effect_at_the_next_start_and_discovery_announces_it(host, discovery_port):
     new_port = PORT + 100
-    stop(host)
+    host.stop_servers()
     host.type_into(PORT_EDIT, str(new_port))
     try:
         host.port = new_port
-        start(host)
+        host.start_servers()
         assert host.answers()
         assert_reply(probe(discovery_port), new_port, discovery_port)
     finally:
-        stop(host)
+        host.stop_servers()
         host.type_into(PORT_EDIT, str(PORT))
         host.port = PORT
-        start(host)
+        host.start_servers()
     assert_reply(probe(discovery_port), PORT, discovery_port)

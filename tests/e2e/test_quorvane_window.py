@@ -4,6 +4,7 @@ letter case) and written at exit, a minimised start, and exit closing TVTest
 through the plug-in. Each test starts its own Quorvane."""
 import socket
 import subprocess
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import pytest
@@ -140,6 +141,31 @@ def test_exit_closes_tvtest_and_writes_the_settings_that_the_next_start_reads(wi
         assert again.text("/GetChannelList?space=1").split("\f") == ROWS[1]
         assert again.text("/GetFileList?dir=-2") == ts
     assert again.ini.read_bytes().decode("cp932") == expected
+
+
+def test_exit_while_a_selection_waits_for_tvtest_ends_cleanly(wine, site, tmp_path):
+    """The tray menu's exit while a phone's selection is in its half-second
+    wait: the program still ends normally, closing TVTest, and saves its settings."""
+    standin = StandIn(wine, tmp_path / "tvtest", options=[f"--drivers-dir={windows_path(site.drivers)}",
+                                                          "--driver=BonDriver_T.dll"])
+    with standin:
+        host = Quorvane(wine, tmp_path / "quorvane", PORT, site.settings(PORT)).lay_out().start()
+        try:
+            assert host.text("/GetChannelList?space=1").split("\f") == ROWS[1]
+            since = standin.mark()
+            with ThreadPoolExecutor(1) as pool:
+                request = pool.submit(host.get, "/SelectBS?channel=1")
+                standin.wait_for("set_driver", since)  # under way
+                assert host.close() == 0
+                try:
+                    request.result(timeout=30)
+                except OSError:
+                    pass  # the connection may end with the program
+        finally:
+            host.kill()
+        assert standin.wait_for("close", since)["result"] == 1
+        assert standin.wait_exit(timeout=15) == 0
+    assert host.ini.read_bytes().decode("cp932").startswith(f"[System]\r\nPort={PORT}\r\n")
 
 
 def port_taken(port):
