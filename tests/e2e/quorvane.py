@@ -13,13 +13,22 @@ import urllib.error
 import urllib.request
 from pathlib import Path
 
-from winehelp import WIN64_BIN, WineError, kill_group, wait_until, windows_path
+import pytest
+
+from winehelp import WIN64_BIN, StandIn, WineError, kill_group, wait_until, windows_path
 
 QUORVANE = WIN64_BIN / "Quorvane.exe"
 WINTOOL = WIN64_BIN / "wintool.exe"
 WM_CLOSE, WM_COMMAND = 0x0010, 0x0111
 KEYWORD = b"QuorvaneScan"
 FIRST_DISCOVERY_PORT = 56765
+
+
+def require_built():
+    """Fails the test when Quorvane.exe or wintool.exe has not been built."""
+    missing = [p for p in (QUORVANE, WINTOOL) if not p.exists()]
+    if missing:
+        pytest.fail("not built: " + ", ".join(map(str, missing)) + " (run scripts/build win64)")
 
 
 def wintool(session, *args, timeout=30):
@@ -181,10 +190,6 @@ def probe(port, payload=KEYWORD, client=None, timeout=2.0):
             sock.close()
 
 
-def drivers_folder_path(folder, name):
-    return windows_path(folder) + "\\" + name
-
-
 # A PC as the tests set it up: BonDriver placeholders with TVTest's channel
 # files (kept in CP932 with CRLF, as TVTest writes them), a TS folder, and
 # TVTest.exe for the settings' TVTest path.
@@ -278,7 +283,6 @@ class ViewerSlot:
             return self.standin
         self.stop()
         if options is not None:
-            from winehelp import StandIn
             self.runs += 1
             standin = StandIn(self.session, self.root / f"tvtest-{self.runs}",
                               options=[f"--drivers-dir={windows_path(self.site.drivers)}", *options])

@@ -9,7 +9,7 @@ from concurrent.futures import ThreadPoolExecutor
 import pytest
 
 from halvexa import CMD_BUTTON_DOWN, CMD_SET_VOLUME
-from quorvane import CHANNEL_NUMBERS, QUORVANE, ROWS, WINTOOL, Quorvane, Site, ViewerSlot
+from quorvane import CHANNEL_NUMBERS, ROWS, Quorvane, Site, ViewerSlot, require_built
 from winehelp import windows_path
 
 PORT = 45101
@@ -24,9 +24,7 @@ def site(tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def host(wine, site):
-    missing = [p for p in (QUORVANE, WINTOOL) if not p.exists()]
-    if missing:
-        pytest.fail("not built: " + ", ".join(map(str, missing)) + " (run scripts/build win64)")
+    require_built()
     with Quorvane(wine, site.root / "quorvane", PORT, site.settings(PORT)) as quorvane:
         yield quorvane
 
@@ -170,21 +168,25 @@ def select_from(viewers, host, site, refuse, current, listed, path, row):
     return reply, channel_steps(standin, since), took
 
 
-@pytest.mark.parametrize("refuse, current, listed, path, row, steps", [
-    # The current driver serves the space: no switch.
-    ((), T, 0, "/SelectUHF", 2, [("channel", 0, 3, 1)]),
-    ((), S, 2, "/SelectCS", 1, [("channel", 1, 1, 1)]),
-    ((), S, 1, "/SelectBS", 5, [("channel", 0, 6, 1)]),
-    # It does not: the first driver of the space is switched in.
-    ((), T, 1, "/SelectBS", 1, [("driver", S, 1), ("channel", 0, 2, 1)]),
-    ((), S, 0, "/SelectUHF", 3, [("driver", T, 1), ("channel", 0, 4, 1)]),
-])
-def test_select_channel(viewers, host, site, refuse, current, listed, path, row, steps):
+def assert_selection(viewers, host, site, refuse, current, listed, path, row, steps):
     reply, seen, took = select_from(viewers, host, site, refuse, current, listed, path, row)
     assert reply == (200, "OK")
     assert seen == steps
     # Half a second for TVTest to settle before each channel request.
     assert took >= 0.45 * sum(1 for s in steps if s[0] == "channel")
+
+
+@pytest.mark.parametrize("current, listed, path, row, steps", [
+    # The current driver serves the space: no switch.
+    (T, 0, "/SelectUHF", 2, [("channel", 0, 3, 1)]),
+    (S, 2, "/SelectCS", 1, [("channel", 1, 1, 1)]),
+    (S, 1, "/SelectBS", 5, [("channel", 0, 6, 1)]),
+    # It does not: the first driver of the space is switched in.
+    (T, 1, "/SelectBS", 1, [("driver", S, 1), ("channel", 0, 2, 1)]),
+    (S, 0, "/SelectUHF", 3, [("driver", T, 1), ("channel", 0, 4, 1)]),
+])
+def test_select_channel(viewers, host, site, current, listed, path, row, steps):
+    assert_selection(viewers, host, site, (), current, listed, path, row, steps)
 
 
 def test_select_bs_uses_the_map_of_the_last_list_whatever_its_kind(viewers, host, site):
@@ -376,11 +378,7 @@ def test_without_tvtplay_duration_and_position_are_0_and_seek_does_nothing(viewe
     (("--refuse-driver=" + S + "," + S2,), T, 1, "/SelectBS", 1, [("driver", S, 0), ("driver", S2, 0)]),
 ])
 def test_select_channel_with_refusals(viewers, host, site, refuse, current, listed, path, row, steps):
-    reply, seen, took = select_from(viewers, host, site, refuse, current, listed, path, row)
-    assert reply == (200, "OK")
-    assert seen == steps
-    # Half a second for TVTest to settle before each channel request.
-    assert took >= 0.45 * sum(1 for s in steps if s[0] == "channel")
+    assert_selection(viewers, host, site, refuse, current, listed, path, row, steps)
 
 
 def test_select_file_stops_when_the_pipe_driver_is_refused(viewers, host, site):

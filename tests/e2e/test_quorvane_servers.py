@@ -12,7 +12,7 @@ import socket
 
 import pytest
 
-from quorvane import FIRST_DISCOVERY_PORT, QUORVANE, ROWS, WINTOOL, Quorvane, Site, probe
+from quorvane import FIRST_DISCOVERY_PORT, ROWS, Quorvane, Site, probe, require_built
 from winehelp import wait_until
 
 PORT = 45102
@@ -59,9 +59,7 @@ def site(tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def host(wine, site, discovery_port):
-    missing = [p for p in (QUORVANE, WINTOOL) if not p.exists()]
-    if missing:
-        pytest.fail("not built: " + ", ".join(map(str, missing)) + " (run scripts/build win64)")
+    require_built()
     with Quorvane(wine, site.root / "quorvane", PORT, site.settings(PORT)) as quorvane:
         yield quorvane
 

@@ -5,11 +5,10 @@ through the plug-in. Each test starts its own Quorvane."""
 import socket
 import subprocess
 from concurrent.futures import ThreadPoolExecutor
-from pathlib import Path
 
 import pytest
 
-from quorvane import QUORVANE, ROWS, WINTOOL, Quorvane, Site, settings_text
+from quorvane import ROWS, Quorvane, Site, require_built, settings_text
 from winehelp import REPO_ROOT, StandIn, wait_until, windows_path
 
 PORT = 45103
@@ -37,9 +36,7 @@ EDIT_LABELS = {(8, 20): "TVTest", (8, 60): "Option", (8, 100): "EpgDataCap3.dll"
 
 @pytest.fixture(scope="module")
 def site(tmp_path_factory):
-    missing = [p for p in (QUORVANE, WINTOOL) if not p.exists()]
-    if missing:
-        pytest.fail("not built: " + ", ".join(map(str, missing)) + " (run scripts/build win64)")
+    require_built()
     return Site(tmp_path_factory.mktemp("pc"), ts_name="録画 フォルダ")
 
 
