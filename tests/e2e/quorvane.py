@@ -101,7 +101,7 @@ class Quorvane:
             return False
 
     def close(self, timeout=30):
-        """Closes the window, as the tray menu's exit does; the program's exit code."""
+        """Closes the window, as its system menu does (which ends the program); the exit code."""
         try:
             if self.proc is not None and self.proc.poll() is None:
                 wintool(self.session, "post", f"--hwnd={self.hwnd}", f"--msg={WM_CLOSE}")
