@@ -42,6 +42,7 @@ class THostImpl {
     void CloseViewer() {
         if (TWindow viewer = FBridge.GetViewerWindow()) FBridge.SendViewerCommand(viewer, CMD_CLOSE, 0);
     }
+    bool ViewerBridgeReady() const { return FBridge.Ready(); }
     void PowerButton() {
         CloseViewer();
         // Forgotten at once, whether or not TVTest reacted: a second press
@@ -159,6 +160,7 @@ TStartResult THost::StartServers(const TServerSettings& settings) { return FImpl
 void THost::StopServers() { FImpl->StopServers(); }
 bool THost::Running() const { return FImpl->Running(); }
 uint16_t THost::DiscoveryPort() const { return FImpl->DiscoveryPort(); }
+bool THost::ViewerBridgeReady() const { return FImpl->ViewerBridgeReady(); }
 void THost::CloseViewer() { FImpl->CloseViewer(); }
 void THost::PowerButton() { FImpl->PowerButton(); }
 

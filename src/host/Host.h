@@ -68,6 +68,9 @@ class THost {
     bool Running() const;
     // The port of the discovery responder; 0 when it could not start.
     uint16_t DiscoveryPort() const;
+    // False when the shared block or the window messages towards TVTest could
+    // not be set up: channel and file selection cannot work then.
+    bool ViewerBridgeReady() const;
     // Exit: closes TVTest through the plug-in when a viewer runs.
     void CloseViewer();
     // The phone's power button while a viewer runs (on the main thread):

@@ -200,6 +200,8 @@ void TMainForm::FormCreate() {
     FActions = std::make_unique<TMainWindowActions>(Handle());
     FHost = std::make_unique<THost>(THostPlatform{FMessages, *this, *FViewerPlatform, *FActions, FLister});
     ApplyFormFont();
+    if (!FHost->ViewerBridgeReady())
+        FMessages.ShowError("TVTestとの共有メモリを作成できません。チャンネルとファイルの選択は動作しません。");
     ReadSettings();
 
     PopupMenu1 = CreatePopupMenu();
