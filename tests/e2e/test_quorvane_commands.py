@@ -257,6 +257,19 @@ def test_select_file_switches_to_the_pipe_driver_and_drops_the_file(viewers, hos
     assert drop_steps(standin, since) == steps
 
 
+def test_browsing_into_a_sub_folder_and_back_and_playing_there(viewers, host, site):
+    standin = viewers.use(PLAIN)
+    listing = enter_ts_folder(host, site)
+    assert host.text(f"/GetFileList?dir={listing.index('/ドラマ')}").split("\f") == ["/..", "第1話.ts"]
+    assert host.text("/GetFileList?dir=1").split("\f") == ["/..", "第1話.ts"]  # a file: the same listing
+    assert host.text("/GetFileList").split("\f") == ["/..", "第1話.ts"]       # re-read
+    since = standin.mark()
+    assert host.get("/SelectFile?index=1") == (200, "OK")
+    standin.wait_for("dropfiles", since, timeout=10)
+    assert host.text("/GetFileList?dir=0").split("\f") == listing              # up
+    assert host.text("/GetFileList?dir=0") == windows_path(site.ts)            # up to the top
+
+
 def test_select_file_outside_the_listing_fails_after_the_switch(viewers, host, site):
     standin = viewers.use(PLAIN)
     assert standin.send(3, None, f"--string={T}")["result"] == 1

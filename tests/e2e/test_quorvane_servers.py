@@ -129,6 +129,24 @@ def test_second_copy_on_the_same_port_says_so_and_stays_stopped(wine, host, site
     assert host.answers()
 
 
+def test_a_port_held_by_another_program_gives_the_same_message(wine, site, tmp_path):
+    other_port = PORT + 2  # used by no other module
+    with socket.socket() as holder:
+        holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)  # a port just used by a test stays usable
+        holder.bind(("127.0.0.1", other_port))
+        holder.listen()
+        host = Quorvane(wine, tmp_path / "quorvane", other_port, site.settings(other_port)).lay_out()
+        try:
+            host.start(serving=False)
+            assert host.message_box() == f"Port{other_port}は使用中です"
+            wait_until(lambda: host.window()["visible"], 10, "the window")
+            assert host.control("Start")["enabled"] is True
+            assert announcing(other_port) == []
+            assert host.close() == 0
+        finally:
+            host.kill()
+
+
 def test_stop_and_start_from_the_settings_window(host, discovery_port):
     assert (host.control("Start")["enabled"], host.control("Stop")["enabled"]) == (False, True)
     host.stop_servers()
