@@ -3,6 +3,8 @@ stand-in and the real plug-in Halvexa as the viewer (or no viewer at all).
 One Quorvane serves the whole module; the stand-in is restarted only when a
 test needs other stand-in options. What reached the viewer is read from the
 stand-in's journal."""
+import re
+import socket
 import time
 from concurrent.futures import ThreadPoolExecutor
 
@@ -342,6 +344,45 @@ def test_stop_while_a_selection_waits_for_tvtest(viewers, host, site):
     host.start_servers()
     assert host.get("/GetDuration") == (200, "3600000")
     assert host.text("/GetChannelList?space=1").split("\f") == ROWS[1]
+
+
+def raw_exchange(port, data, timeout=10):
+    """Sends raw bytes on a fresh connection and reads until the server closes it or goes quiet."""
+    with socket.create_connection(("127.0.0.1", port), timeout=timeout) as conn:
+        conn.sendall(data)
+        conn.settimeout(2)
+        received = b""
+        try:
+            while chunk := conn.recv(65536):
+                received += chunk
+        except (socket.timeout, ConnectionResetError):
+            pass
+        return received
+
+
+KEEP_ALIVE_PAIR = (b"GET /ButtonDown?button=36 HTTP/1.1\r\nHost: pc\r\n\r\n"
+                   b"GET /GetChannelList?space=2 HTTP/1.1\r\nHost: pc\r\nConnection: close\r\n\r\n")
+
+
+@pytest.mark.parametrize("data, expected", [
+    (b"GARBAGE\r\n\r\n", [b"400"]),
+    (b"GET /Exit HTTP/1.1\r\nHost: pc\r\nX-Long: " + b"a" * 17000 + b"\r\n\r\n", [b"400", b"431", None]),
+    (b"GET /Exit HTTP/1.1\r\nHost: pc\r\n", [None]),  # never finished: nothing, then the phone gives up
+    (b"\x00\xff" * 64 + b"\r\n\r\n", [b"400"]),
+    (KEEP_ALIVE_PAIR, [b"200", b"200"]),               # two requests on one connection, both answered
+])
+def test_malformed_and_pipelined_requests(host, data, expected):
+    received = raw_exchange(host.port, data)
+    statuses = re.findall(rb"HTTP/1\.[01] (\d{3}) ", received)  # a reply may follow a body at once
+    if expected == [None]:
+        assert statuses == []
+    elif None in expected:
+        assert len(statuses) <= 1 and (not statuses or statuses[0] in expected), received[:200]
+    else:
+        assert statuses == expected, received[:200]
+    if data == KEEP_ALIVE_PAIR:
+        assert received.endswith("\f".join(ROWS[2]).encode("utf-8"))
+    assert host.answers()  # the server serves on
 
 
 # --- TVTest started otherwise: other TvtPlay answers, refusing drivers, hidden, closed ------------

@@ -174,15 +174,16 @@ def port_taken(port):
             return True
 
 
-def test_a_port_that_is_no_number_serves_45000_and_is_saved_so(wine, site, tmp_path):
+def test_numbers_that_are_no_numbers_serve_45000_and_are_saved_as_the_defaults(wine, site, tmp_path):
     if port_taken(45000):
         pytest.skip("port 45000 is held by another program")
-    host = Quorvane(wine, tmp_path / "quorvane", 45000, site.settings("45k"))
+    host = Quorvane(wine, tmp_path / "quorvane", 45000, site.settings("45k", AffinityMask="all"))
     with host:
         assert host.text("/GetChannelList?space=0").split("\f") == ROWS[0]
         edit = next(c for c in host.controls()["children"] if (c["class"], c["x"], c["y"]) == ("Edit", 12, 392))
         assert edit["text"] == "45000"
-    assert "\r\nPort=45000\r\n" in host.ini.read_bytes().decode("cp932")
+    saved = host.ini.read_bytes().decode("cp932")
+    assert "\r\nPort=45000\r\n" in saved and "\r\nAffinityMask=0\r\n" in saved
 
 
 @pytest.mark.parametrize("tvtest_exists, shown, serving", [
