@@ -8,11 +8,12 @@ from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
-from quorvane import ROWS, Quorvane, Site, require_built, settings_text
+from quorvane import ROWS, Quorvane, Site, require_built, settings_text, wintool
 from winehelp import REPO_ROOT, StandIn, wait_until, windows_path
 
 PORT = 45103
 ARTEFACTS = REPO_ROOT / "build" / "e2e-results"
+WM_SYSCOMMAND, SC_MINIMIZE = 0x0112, 0xF020
 
 # (class, caption, left, top, width, height) of the controls a user meets.
 CONTROLS = [
@@ -163,6 +164,22 @@ def test_exit_while_a_selection_waits_for_tvtest_ends_cleanly(wine, site, tmp_pa
         assert standin.wait_for("close", since)["result"] == 1
         assert standin.wait_exit(timeout=15) == 0
     assert host.ini.read_bytes().decode("cp932").startswith(f"[System]\r\nPort={PORT}\r\n")
+
+
+def test_minimising_hides_the_window_and_typed_settings_are_saved_at_exit_unapplied(wine, site, tmp_path):
+    host = Quorvane(wine, tmp_path / "quorvane", PORT, site.settings(PORT)).lay_out().start()
+    try:
+        wintool(wine, "post", f"--hwnd={host.hwnd}", f"--msg={WM_SYSCOMMAND}", f"--wparam={SC_MINIMIZE}")
+        wait_until(lambda: not host.window()["visible"], 10, "the window to hide")
+        assert host.answers()  # only the tray icon shows; the servers run on
+        host.type_into((8, 60), "/d BonDriver_T.dll")
+        host.type_into((12, 392), "45999")
+        assert host.answers()  # the new port waits for the next Start
+        assert host.close() == 0
+    finally:
+        host.kill()
+    saved = host.ini.read_bytes().decode("cp932")
+    assert "\r\nPort=45999\r\n" in saved and "\r\nTVTestOption=/d BonDriver_T.dll\r\n" in saved
 
 
 def port_taken(port):
