@@ -7,8 +7,12 @@ Discovery ports are the machine's: another Quorvane running beside the tests
 (a demo, say) may hold some. The tests therefore expect the first port that
 is free when the host starts, and judge other ports' replies by the HTTP port
 they announce."""
+import fcntl
+import os
 import re
 import socket
+import struct
+from pathlib import Path
 
 import pytest
 
@@ -17,6 +21,7 @@ from winehelp import wait_until
 
 PORT = 45102
 LAST_DISCOVERY_PORT = FIRST_DISCOVERY_PORT + 4
+SIOCGIFADDR = 0x8915
 REPLY = re.compile(r"QuorvaneServer<>(?P<host>[^<>]*)<>(?P<port>\d+)<>(?P<mac>(?:[0-9A-F]{2}:){5}[0-9A-F]{2})")
 PORT_EDIT = (12, 392)
 
@@ -70,6 +75,21 @@ def announcing(port):
     return [sender[1] for reply in replies if reply for text, sender in [reply] if f"<>{port}<>" in text]
 
 
+def expected_mac():
+    """The MAC of the adapter that holds the host name's first address, as Linux knows it;
+    zeros for a loopback address."""
+    address = socket.gethostbyname(socket.gethostname())
+    for name in os.listdir("/sys/class/net"):
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
+            try:
+                info = fcntl.ioctl(sock.fileno(), SIOCGIFADDR, struct.pack("256s", name.encode()[:15]))
+            except OSError:
+                continue
+        if socket.inet_ntoa(info[20:24]) == address:
+            return Path(f"/sys/class/net/{name}/address").read_text().strip().upper()
+    return "00:00:00:00:00:00"
+
+
 def assert_reply(answer, port, responder):
     assert answer is not None, f"no reply; port {port} is announced from {announcing(port)}"
     text, sender = answer
@@ -77,6 +97,7 @@ def assert_reply(answer, port, responder):
     assert match, text
     assert match["host"].lower() == socket.gethostname().lower()
     assert int(match["port"]) == port
+    assert match["mac"] == expected_mac()
     assert sender == ("127.0.0.1", responder)
 
 
