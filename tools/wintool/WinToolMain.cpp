@@ -15,13 +15,13 @@
 //
 // Numbers are decimal or 0x hexadecimal. Exit code: 0 done, 1 nothing found,
 // 2 bad arguments.
+#include "HandleTable.h"
 #include "JsonLine.h"
 
 #include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cwchar>
 #include <map>
 #include <string>
@@ -195,46 +195,6 @@ int Post(const TOptions& options) {
                                      static_cast<LPARAM>(NumberOr(options, L"lparam", 0))) != 0;
     TJsonLine().Flag("posted", posted).Print();
     return posted ? 0 : 1;
-}
-
-// The system's handle table, counted for one process. Wine's
-// GetProcessHandleCount always answers 0; its handle table is real.
-struct THandleEntry { // SYSTEM_HANDLE_TABLE_ENTRY_INFO_EX
-    void* Object;
-    ULONG_PTR UniqueProcessId;
-    ULONG_PTR HandleValue;
-    ULONG GrantedAccess;
-    USHORT CreatorBackTraceIndex;
-    USHORT ObjectTypeIndex;
-    ULONG HandleAttributes;
-    ULONG Reserved;
-};
-struct THandleTable { // SYSTEM_HANDLE_INFORMATION_EX
-    ULONG_PTR NumberOfHandles;
-    ULONG_PTR Reserved;
-    THandleEntry Handles[1];
-};
-constexpr ULONG SystemExtendedHandleInformation = 64;
-constexpr LONG STATUS_INFO_LENGTH_MISMATCH = static_cast<LONG>(0xC0000004);
-
-long long CountHandles(DWORD pid) {
-    using TQuery = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
-    auto query = reinterpret_cast<TQuery>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    if (!query) return -1;
-    std::vector<unsigned char> buffer(1 << 20);
-    LONG status;
-    ULONG needed = 0;
-    while ((status = query(SystemExtendedHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
-                           &needed)) == STATUS_INFO_LENGTH_MISMATCH &&
-           buffer.size() < (256u << 20))
-        buffer.resize(std::max<size_t>(buffer.size() * 2, needed));
-    if (status < 0) return -1;
-    const auto* table = reinterpret_cast<const THandleTable*>(buffer.data());
-    long long count = 0;
-    for (ULONG_PTR i = 0; i < table->NumberOfHandles; ++i)
-        if (table->Handles[i].UniqueProcessId == pid) ++count;
-    return count;
 }
 
 int SetText(const TOptions& options) {
