@@ -1,0 +1,224 @@
+// The resize kernels, written once and compiled once per instruction-set path
+// (resize_scalar.cpp, resize_sse2.cpp, resize_avx2.cpp). The including file
+// opens the path's namespace and defines, before including this:
+//   constexpr int VecFloats;          floats per vector (1 for scalar)
+//   template <int P> void AccumulateHorz(const float* src, const float* w, int n, float* out);
+//       out[k] = sum over t < n of w[t] * src[t * P + k], for k < P
+//   void AccumulateVert(float* line, const float* rows, int rowFloats, const float* w, int n, int len);
+//       line[k] = sum over t < n of w[t] * rows[t * rowFloats + k], for k < len
+// This file includes nothing: everything it needs is included before the
+// namespace opens, so no library template is instantiated per path.
+//
+// How a tile is made: its source rows are decoded a batch at a time (sRGB
+// through the decode table, alpha-weighted colour for 4 channels) into the
+// horizontal work area, pixel by pixel with the batch's rows side by side, so
+// one weight scales every row and channel of a source pixel at once. The
+// horizontal pass writes the tile's filtered rows into the vertical work
+// area; the vertical pass sums them into one output line at a time, which is
+// encoded into the destination. A resize along one axis skips the other pass.
+
+template <TResizeFormatId Id, bool Src16>
+class TTileKernel {
+  public:
+    typedef typename std::conditional<Src16, uint16_t, uint8_t>::type TSample;
+    static constexpr TResizeFormat Format = ResizeFormats[Id];
+    static constexpr int C = Format.Channels;
+    // Rows filtered together: as many as make whole vectors.
+    static constexpr int Rows = C == 3 && VecFloats == 8 ? 8 : C == 1 ? 8 : 4;
+    static constexpr int P = Rows * C; // floats per source pixel in the horizontal area
+    static constexpr int VRowFloats = VertRowFloats(C);
+    static_assert(P % VecFloats == 0 && Rows <= MaxBatchRows, "batch layout");
+
+    TTileKernel(const TResizeJob& job, int32_t worker)
+        : J(job),
+          HWork(reinterpret_cast<float*>(job.HorzWork + size_t(worker) * job.HorzWorkSize)),
+          Line(reinterpret_cast<float*>(job.VertWork + size_t(worker) * job.VertWorkSize)),
+          VRows(Line + VRowFloats),
+          VCapacity(job.VertWorkSize / (VRowFloats * 4) - 1) {}
+
+    void Tile(int32_t tx, int32_t ty) {
+        const int32_t ox0 = tx * KernelTileWidth;
+        const int32_t nx = Min(KernelTileWidth, J.DstWidth - ox0);
+        const int32_t oy0 = ty * KernelTileHeight;
+        const int32_t ny = Min(KernelTileHeight, J.DstHeight - oy0);
+        const bool widthChanges = J.SrcWidth != J.DstWidth;
+        const bool heightChanges = J.SrcHeight != J.DstHeight;
+        if (widthChanges && heightChanges)
+            BothAxes(tx, ty, nx, ny, ox0, oy0);
+        else if (widthChanges)
+            WidthOnly(tx, nx, ny, ox0, oy0);
+        else
+            HeightOnly(ty, nx, ny, ox0, oy0);
+    }
+
+  private:
+    static int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+
+    const TSample* SrcRow(int32_t y) const { return reinterpret_cast<const TSample*>(J.Src + size_t(y) * J.SrcStride); }
+    uint16_t* DstRow(int32_t y) const { return reinterpret_cast<uint16_t*>(J.Dst + size_t(y) * J.DstStride); }
+
+    float Decode(TSample s) const {
+        if (Format.Linear) return J.DecodeTable[Src16 && s > MaxLevel ? MaxLevel : s];
+        return Src16 ? float(s) : float(s) * 64.0f;
+    }
+
+    static float AlphaLevel(TSample s) {
+        if (Src16) return float(s > MaxLevel ? MaxLevel : s);
+        return float(s) * 64.0f;
+    }
+
+    // `count` pixels of a source row to levels, `step` floats apart.
+    void DecodePixels(const TSample* s, int32_t count, float* out, int32_t step) const {
+        for (int32_t x = 0; x < count; ++x, s += C, out += step) {
+            if (Format.Alpha) {
+                const float a = AlphaLevel(s[3]);
+                const float m = a * (1.0f / MaxLevel);
+                out[0] = Decode(s[0]) * m;
+                out[1] = Decode(s[1]) * m;
+                out[2] = Decode(s[2]) * m;
+                out[3] = a;
+            } else {
+                for (int c = 0; c < C; ++c) out[c] = Decode(s[c]);
+            }
+        }
+    }
+
+    uint16_t EncodeLevel(float v) const {
+        v = v < 0.0f ? 0.0f : v > float(MaxLevel) ? float(MaxLevel) : v;
+        if (!Format.Linear) return static_cast<uint16_t>(v + 0.5f);
+        const int32_t index = v < float(FineLevels) ? int32_t(v * 64.0f + 0.5f) : CoarseBase + int32_t(v + 0.5f);
+        return J.EncodeTable[index];
+    }
+
+    void EncodePixels(const float* in, int32_t count, uint16_t* out) const {
+        for (int32_t x = 0; x < count; ++x, in += C, out += C) {
+            if (Format.Alpha) {
+                // Colour was weighted by alpha: divide it out again.
+                const float a = in[3];
+                const float scale = a > 0.5f ? float(MaxLevel) / a : 0.0f;
+                out[0] = EncodeLevel(in[0] * scale);
+                out[1] = EncodeLevel(in[1] * scale);
+                out[2] = EncodeLevel(in[2] * scale);
+                const float ac = a < 0.0f ? 0.0f : a > float(MaxLevel) ? float(MaxLevel) : a;
+                out[3] = static_cast<uint16_t>(ac + 0.5f);
+            } else {
+                for (int c = 0; c < C; ++c) out[c] = EncodeLevel(in[c]);
+            }
+        }
+    }
+
+    // Decodes `rows` (at most Rows) source rows from sy, columns sx0 .. sx0 +
+    // cols - 1, into the horizontal area; the batch's unused rows are zeroed.
+    void DecodeBatch(int32_t sy, int32_t rows, int32_t sx0, int32_t cols) {
+        for (int r = 0; r < Rows; ++r) {
+            float* out = HWork + r * C;
+            if (r < rows) {
+                DecodePixels(SrcRow(sy + r) + size_t(sx0) * C, cols, out, P);
+            } else {
+                for (int32_t x = 0; x < cols; ++x)
+                    for (int c = 0; c < C; ++c) out[size_t(x) * P + c] = 0.0f;
+            }
+        }
+    }
+
+    // Horizontal filter of the decoded batch for the tile's `nx` output
+    // columns; `sink(k, acc)` receives column k's Rows x C results.
+    template <typename Sink>
+    void FilterBatch(TWeightEntry* const* slots, int32_t nx, int32_t sx0, Sink sink) {
+        alignas(32) float acc[P];
+        for (int32_t k = 0; k < nx; ++k) {
+            const TWeightEntry* e = slots[k];
+            const float* src = HWork + size_t(e->Offset / J.HorzStep - sx0) * P;
+            AccumulateHorz<P>(src, EntryWeights(e), e->Count, acc);
+            sink(k, acc);
+        }
+    }
+
+    // The tile's source columns from its column-tile entry.
+    void SourceColumns(int32_t tx, int32_t& sx0, int32_t& cols) const {
+        const TTileEntry& ct = J.ColTiles[tx];
+        sx0 = ct.GroupOffset / J.HorzStep;
+        cols = Min(ct.GroupCount * Format.HorzGroup, J.SrcWidth - sx0);
+    }
+
+    // Vertical filter of the rows in the vertical area (source row sy0 first)
+    // into output rows oy0 .. oy0 + ny - 1, columns ox0 .. ox0 + nx - 1.
+    void VerticalPass(TWeightEntry* const* slots, int32_t step, int32_t sy0, int32_t rows, int32_t nx, int32_t ny,
+                      int32_t ox0, int32_t oy0) {
+        for (int32_t k = 0; k < ny; ++k) {
+            const TWeightEntry* e = slots[k];
+            const int32_t first = e->Offset / step - sy0;
+            if (first < 0 || first + e->Count > rows) continue; // never for tables of our setters
+            AccumulateVert(Line, VRows + size_t(first) * VRowFloats, VRowFloats, EntryWeights(e), e->Count, nx * C);
+            EncodePixels(Line, nx, DstRow(oy0 + k) + size_t(ox0) * C);
+        }
+    }
+
+    void BothAxes(int32_t tx, int32_t ty, int32_t nx, int32_t ny, int32_t ox0, int32_t oy0) {
+        int32_t sx0, cols;
+        SourceColumns(tx, sx0, cols);
+        const TTileEntry& rt = J.RowTiles[ty];
+        const int32_t sy0 = rt.FirstGroup * Format.VertGroup;
+        const int32_t rows = Min(Min(rt.GroupCount * Format.VertGroup, J.SrcHeight - sy0), VCapacity);
+        TWeightEntry* const* slots = J.ColTiles[tx].FirstSlot;
+        for (int32_t r = 0; r < rows; r += Rows) {
+            const int32_t batch = Min(Rows, rows - r);
+            DecodeBatch(sy0 + r, batch, sx0, cols);
+            float* out = VRows + size_t(r) * VRowFloats;
+            FilterBatch(slots, nx, sx0, [&](int32_t k, const float* acc) {
+                for (int32_t b = 0; b < batch; ++b)
+                    for (int c = 0; c < C; ++c) out[size_t(b) * VRowFloats + k * C + c] = acc[b * C + c];
+            });
+        }
+        VerticalPass(rt.FirstSlot, VRowFloats * 4, sy0, rows, nx, ny, ox0, oy0);
+    }
+
+    void WidthOnly(int32_t tx, int32_t nx, int32_t ny, int32_t ox0, int32_t oy0) {
+        int32_t sx0, cols;
+        SourceColumns(tx, sx0, cols);
+        TWeightEntry* const* slots = J.ColTiles[tx].FirstSlot;
+        for (int32_t r = 0; r < ny; r += Rows) {
+            const int32_t batch = Min(Rows, ny - r);
+            DecodeBatch(oy0 + r, batch, sx0, cols);
+            FilterBatch(slots, nx, sx0, [&](int32_t k, const float* acc) {
+                for (int32_t b = 0; b < batch; ++b) EncodePixels(acc + b * C, 1, DstRow(oy0 + r + b) + size_t(ox0 + k) * C);
+            });
+        }
+    }
+
+    void HeightOnly(int32_t ty, int32_t nx, int32_t ny, int32_t ox0, int32_t oy0) {
+        const TTileEntry& rt = J.RowTiles[ty];
+        const int32_t sy0 = rt.FirstGroup * Format.VertGroup;
+        const TWeightEntry* last = rt.FirstSlot[ny - 1];
+        const int32_t rows = Min(last->Offset / J.SrcStride2 + last->Count - sy0, VCapacity);
+        for (int32_t r = 0; r < rows; ++r)
+            DecodePixels(SrcRow(sy0 + r) + size_t(ox0) * C, nx, VRows + size_t(r) * VRowFloats, C);
+        VerticalPass(rt.FirstSlot, J.SrcStride2, sy0, rows, nx, ny, ox0, oy0);
+    }
+
+    const TResizeJob& J;
+    float* HWork;
+    float* Line;
+    float* VRows;
+    int32_t VCapacity;
+};
+
+template <TResizeFormatId Id, bool Src16>
+void ResizeKernel(int32_t worker, int32_t count, void* data) {
+    TResizeJob& job = *static_cast<TResizeJob*>(data);
+    TTileKernel<Id, Src16> kernel(job, worker);
+    for (;;) {
+        const int32_t t = __atomic_fetch_add(&job.TileCounter, 1, __ATOMIC_RELAXED);
+        if (t >= job.TileCount) break;
+        kernel.Tile(t % job.TilesAcross, t / job.TilesAcross);
+    }
+}
+
+const TJobProc Kernels[rfCount][2] = {
+    {ResizeKernel<rfGray, false>, ResizeKernel<rfGray, true>},
+    {ResizeKernel<rfRGB, false>, ResizeKernel<rfRGB, true>},
+    {ResizeKernel<rfRGBA, false>, ResizeKernel<rfRGBA, true>},
+    {ResizeKernel<rfLinearGray, false>, ResizeKernel<rfLinearGray, true>},
+    {ResizeKernel<rfLinearRGB, false>, ResizeKernel<rfLinearRGB, true>},
+    {ResizeKernel<rfLinearRGBA, false>, ResizeKernel<rfLinearRGBA, true>},
+};

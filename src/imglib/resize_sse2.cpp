@@ -1,0 +1,73 @@
+// The SSE2 path: the baseline of every x86 and x64 processor we run on.
+#include <cstdint>
+#include <emmintrin.h>
+#include <type_traits>
+
+#include "resize_layout.h"
+#include "resize_paths.h"
+
+namespace qv {
+namespace imglib {
+namespace sse2 {
+
+constexpr int VecFloats = 4;
+
+// Taps are summed in two interleaved sets of accumulators so successive
+// multiply-adds do not wait for each other.
+template <int P>
+inline void AccumulateHorz(const float* src, const float* w, int n, float* out) {
+    constexpr int V = P / 4;
+    __m128 a[V], b[V];
+    for (int v = 0; v < V; ++v) a[v] = b[v] = _mm_setzero_ps();
+    int t = 0;
+    for (; t + 2 <= n; t += 2, src += 2 * P) {
+        const __m128 w0 = _mm_set1_ps(w[t]);
+        const __m128 w1 = _mm_set1_ps(w[t + 1]);
+        for (int v = 0; v < V; ++v) {
+            a[v] = _mm_add_ps(a[v], _mm_mul_ps(w0, _mm_loadu_ps(src + 4 * v)));
+            b[v] = _mm_add_ps(b[v], _mm_mul_ps(w1, _mm_loadu_ps(src + P + 4 * v)));
+        }
+    }
+    if (t < n) {
+        const __m128 w0 = _mm_set1_ps(w[t]);
+        for (int v = 0; v < V; ++v) a[v] = _mm_add_ps(a[v], _mm_mul_ps(w0, _mm_loadu_ps(src + 4 * v)));
+    }
+    for (int v = 0; v < V; ++v) _mm_storeu_ps(out + 4 * v, _mm_add_ps(a[v], b[v]));
+}
+
+inline void AccumulateVert(float* line, const float* rows, int rowFloats, const float* w, int n, int len) {
+    int k = 0;
+    for (; k + 16 <= len; k += 16) {
+        __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+        const float* p = rows + k;
+        for (int t = 0; t < n; ++t, p += rowFloats) {
+            const __m128 wt = _mm_set1_ps(w[t]);
+            a0 = _mm_add_ps(a0, _mm_mul_ps(wt, _mm_loadu_ps(p)));
+            a1 = _mm_add_ps(a1, _mm_mul_ps(wt, _mm_loadu_ps(p + 4)));
+            a2 = _mm_add_ps(a2, _mm_mul_ps(wt, _mm_loadu_ps(p + 8)));
+            a3 = _mm_add_ps(a3, _mm_mul_ps(wt, _mm_loadu_ps(p + 12)));
+        }
+        _mm_storeu_ps(line + k, a0);
+        _mm_storeu_ps(line + k + 4, a1);
+        _mm_storeu_ps(line + k + 8, a2);
+        _mm_storeu_ps(line + k + 12, a3);
+    }
+    for (; k + 4 <= len; k += 4) {
+        __m128 a0 = _mm_setzero_ps();
+        const float* p = rows + k;
+        for (int t = 0; t < n; ++t, p += rowFloats) a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_set1_ps(w[t]), _mm_loadu_ps(p)));
+        _mm_storeu_ps(line + k, a0);
+    }
+    for (; k < len; ++k) {
+        float s = 0.0f;
+        const float* p = rows + k;
+        for (int t = 0; t < n; ++t, p += rowFloats) s += w[t] * *p;
+        line[k] = s;
+    }
+}
+
+#include "resize_kernel_body.h"
+
+} // namespace sse2
+} // namespace imglib
+} // namespace qv
