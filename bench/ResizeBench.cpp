@@ -18,6 +18,7 @@
 #include "imaging/MultiThread.h"
 #include "imaging/ReferenceResampler.h"
 #include "imaging/Resize.h"
+#include "imaging/ResizeEngines.h"
 #include "imaging/ResizeKernels.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/File.h"
@@ -89,15 +90,58 @@ double OursOnce(const TPicture& src, TPicture& dst, TMultiThread* pool) {
     TResizer resizer;
     resizer.SetWeightSetters(std::make_unique<TLanczos>(2), std::make_unique<TLanczos>(2), true);
     resizer.Resize(img, dst.Width, dst.Height, src.Channels == 4, pool);
+    // As the codec bridge brings a resized picture back to 8 bits.
+    const int32_t round = dst.Channels == 3 ? 32 : 0;
     for (int32_t y = 0; y < img.Height; ++y) {
         const auto* row = reinterpret_cast<const uint16_t*>(img.Pixels + size_t(y) * img.Stride);
         uint8_t* out = &dst.Samples[size_t(y) * dst.Width * dst.Channels];
-        for (int32_t i = 0; i < dst.Width * dst.Channels; ++i) out[i] = uint8_t(qvtest::To8Bit(row[i], dst.Channels));
+        for (int32_t i = 0; i < dst.Width * dst.Channels; ++i) out[i] = uint8_t((row[i] + round) >> 6);
     }
     const double t1 = Seconds();
     AlignedFree(img.Pixels);
     return t1 - t0;
 }
+
+// The kernels alone, as the pool runs them on a prepared job with buffers
+// that stay: no preparation, no allocation, no freeing.
+class TKernelRun {
+  public:
+    TKernelRun(const TPicture& src, int32_t newWidth, int32_t newHeight, int32_t threads) : FSource(ImageOf(src)) {
+        if (src.Channels == 4)
+            FEngine = std::make_unique<TLinearRGBAResize>();
+        else
+            FEngine = std::make_unique<TLinearRGBResize>();
+        FEngine->SetThreadCount(threads);
+        FEngine->Setup(FSource, newWidth, newHeight);
+        TLanczos lanczos(2);
+        TResizeJob& job = FEngine->Job();
+        lanczos.SetWeights(job.HorzWeights, src.Width, job.HorzStep, newWidth);
+        lanczos.SetWeights(job.VertWeights, src.Height, FEngine->VertWeightStep(), newHeight);
+        FEngine->BuildTiles();
+        FDestination = AlignedAlloc(size_t(job.DstStride) * ((newHeight + 3) & ~3), 128);
+    }
+    ~TKernelRun() {
+        AlignedFree(FSource.Pixels);
+        AlignedFree(FDestination);
+    }
+    double Once(TMultiThread* pool) {
+        TResizeJob& job = FEngine->Job();
+        const double t0 = Seconds();
+        job.TileCounter = 0;
+        job.Src = FSource.Pixels;
+        job.Dst = static_cast<uint8_t*>(FDestination);
+        if (pool)
+            pool->Run(FEngine->Kernel(), &job);
+        else
+            FEngine->Kernel()(0, 1, &job);
+        return Seconds() - t0;
+    }
+
+  private:
+    TImageData FSource;
+    std::unique_ptr<TCustomResize> FEngine;
+    void* FDestination = nullptr;
+};
 
 struct TTiming {
     double Median = 0, Best = 0;
@@ -166,6 +210,10 @@ int main(int argc, char** argv) {
         const TTiming oursN = Measure(runs, [&] { return OursOnce(src, dst, &pool); });
         const int32_t oursDistance = MaxDistance(dst, ref);
         std::printf("| %s | Quorvane | %s | %s | %d |\n", c.Name, Ms(ours1).c_str(), Ms(oursN).c_str(), oursDistance);
+        TKernelRun kernel1(src, c.NewWidth, c.NewHeight, 1), kernelN(src, c.NewWidth, c.NewHeight, cores);
+        const TTiming kernelOne = Measure(runs, [&] { return kernel1.Once(nullptr); });
+        const TTiming kernelAll = Measure(runs, [&] { return kernelN.Once(&pool); });
+        std::printf("| | Quorvane, kernels alone | %s | %s | |\n", Ms(kernelOne).c_str(), Ms(kernelAll).c_str());
 
         double fastestPeer = 0;
         std::string fastestName;
@@ -185,8 +233,10 @@ int main(int argc, char** argv) {
                 fastestName = peer.Name;
             }
         }
-        std::printf("| | **1 thread: %.1fx faster than %s; %d threads: %.1fx speed-up over 1 thread** | | | |\n",
-                    fastestPeer / ours1.Median, fastestName.c_str(), cores, ours1.Median / oursN.Median);
+        std::printf("| | **1 thread: %.1fx faster than %s; %d threads: %.1fx speed-up over 1 thread "
+                    "(kernels alone %.1fx)** | | | |\n",
+                    fastestPeer / ours1.Median, fastestName.c_str(), cores, ours1.Median / oursN.Median,
+                    kernelOne.Median / kernelAll.Median);
     }
     return 0;
 }

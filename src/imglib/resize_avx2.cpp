@@ -70,6 +70,48 @@ inline void AccumulateVert(float* line, const float* rows, int rowFloats, const 
     }
 }
 
+// Eight levels at a time: table indexes in a vector, then one gather. The
+// gather reads 32 bits at a 16-bit entry; for the table's last entry it
+// reads the pair before it and takes the upper half, so it never reads past
+// the table's end.
+inline void EncodeLinear(const float* in, int n, const uint16_t* table, uint16_t* out) {
+    constexpr int32_t Last = CoarseBase + MaxLevel;
+    const __m256 zero = _mm256_setzero_ps(), top = _mm256_set1_ps(float(MaxLevel));
+    const __m256 fineLimit = _mm256_set1_ps(float(FineLevels)), half = _mm256_set1_ps(0.5f), x64 = _mm256_set1_ps(64.0f);
+    const __m256i base = _mm256_set1_epi32(CoarseBase), lastPair = _mm256_set1_epi32(Last - 1);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const int* words = reinterpret_cast<const int*>(table);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256 v = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(in + k), zero), top);
+        const __m256i fine = _mm256_cvttps_epi32(_mm256_fmadd_ps(v, x64, half));
+        const __m256i coarse = _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_add_ps(v, half)), base);
+        const __m256 isFine = _mm256_cmp_ps(v, fineLimit, _CMP_LT_OQ);
+        const __m256i index = _mm256_castps_si256(
+            _mm256_blendv_ps(_mm256_castsi256_ps(coarse), _mm256_castsi256_ps(fine), isFine));
+        const __m256i at = _mm256_min_epi32(index, lastPair);
+        const __m256i pairs = _mm256_i32gather_epi32(words, at, 2);
+        const __m256i shift = _mm256_slli_epi32(_mm256_sub_epi32(index, at), 4);
+        const __m256i values = _mm256_and_si256(_mm256_srlv_epi32(pairs, shift), low16);
+        const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), packed);
+    }
+    for (; k < n; ++k) out[k] = table[EncodeIndex(ClampLevel(in[k]))];
+}
+
+inline void RoundLevels(const float* in, int n, uint16_t* out) {
+    const __m256 zero = _mm256_setzero_ps(), top = _mm256_set1_ps(float(MaxLevel)), half = _mm256_set1_ps(0.5f);
+    int k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const __m256i a = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(in + k), zero), top), half));
+        const __m256i b = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(in + k + 8), zero), top), half));
+        // packs works within 128-bit lanes: put the quarters back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), packed);
+    }
+    for (; k < n; ++k) out[k] = static_cast<uint16_t>(ClampLevel(in[k]) + 0.5f);
+}
+
 #include "resize_kernel_body.h"
 
 } // namespace avx2

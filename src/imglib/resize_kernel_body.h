@@ -6,6 +6,10 @@
 //       out[k] = sum over t < n of w[t] * src[t * P + k], for k < P
 //   void AccumulateVert(float* line, const float* rows, int rowFloats, const float* w, int n, int len);
 //       line[k] = sum over t < n of w[t] * rows[t * rowFloats + k], for k < len
+//   void EncodeLinear(const float* in, int n, const uint16_t* table, uint16_t* out);
+//       out[k] = table[EncodeIndex(in[k] clamped to 0..16320)] (resize_layout.h), for k < n
+//   void RoundLevels(const float* in, int n, uint16_t* out);
+//       out[k] = in[k] clamped to 0..16320 and rounded, for k < n
 // This file includes nothing: everything it needs is included before the
 // namespace opens, so no library template is instantiated per path.
 //
@@ -67,58 +71,60 @@ class TTileKernel {
         return float(s) * 64.0f;
     }
 
-    // `count` pixels of a source row to levels, `step` floats apart.
-    void DecodePixels(const TSample* s, int32_t count, float* out, int32_t step) const {
-        for (int32_t x = 0; x < count; ++x, s += C, out += step) {
-            if (Format.Alpha) {
-                const float a = AlphaLevel(s[3]);
-                const float m = a * (1.0f / MaxLevel);
-                out[0] = Decode(s[0]) * m;
-                out[1] = Decode(s[1]) * m;
-                out[2] = Decode(s[2]) * m;
-                out[3] = a;
-            } else {
-                for (int c = 0; c < C; ++c) out[c] = Decode(s[c]);
-            }
+    // One source pixel to levels; colour is weighted by alpha.
+    void DecodePixel(const TSample* s, float* out) const {
+        if (Format.Alpha) {
+            const float a = AlphaLevel(s[3]);
+            const float m = a * (1.0f / MaxLevel);
+            out[0] = Decode(s[0]) * m;
+            out[1] = Decode(s[1]) * m;
+            out[2] = Decode(s[2]) * m;
+            out[3] = a;
+        } else {
+            for (int c = 0; c < C; ++c) out[c] = Decode(s[c]);
         }
     }
 
-    uint16_t EncodeLevel(float v) const {
-        v = v < 0.0f ? 0.0f : v > float(MaxLevel) ? float(MaxLevel) : v;
-        if (!Format.Linear) return static_cast<uint16_t>(v + 0.5f);
-        const int32_t index = v < float(FineLevels) ? int32_t(v * 64.0f + 0.5f) : CoarseBase + int32_t(v + 0.5f);
-        return J.EncodeTable[index];
+    // `count` pixels of a source row to levels, packed.
+    void DecodePixels(const TSample* s, int32_t count, float* out) const {
+        for (int32_t x = 0; x < count; ++x, s += C, out += C) DecodePixel(s, out);
     }
 
+    uint16_t EncodeLevel(float v) const {
+        v = ClampLevel(v);
+        return Format.Linear ? J.EncodeTable[EncodeIndex(v)] : static_cast<uint16_t>(v + 0.5f);
+    }
+
+    // `count` pixels of levels to output samples.
     void EncodePixels(const float* in, int32_t count, uint16_t* out) const {
-        for (int32_t x = 0; x < count; ++x, in += C, out += C) {
-            if (Format.Alpha) {
+        if (Format.Alpha) {
+            for (int32_t x = 0; x < count; ++x, in += C, out += C) {
                 // Colour was weighted by alpha: divide it out again.
                 const float a = in[3];
                 const float scale = a > 0.5f ? float(MaxLevel) / a : 0.0f;
                 out[0] = EncodeLevel(in[0] * scale);
                 out[1] = EncodeLevel(in[1] * scale);
                 out[2] = EncodeLevel(in[2] * scale);
-                const float ac = a < 0.0f ? 0.0f : a > float(MaxLevel) ? float(MaxLevel) : a;
-                out[3] = static_cast<uint16_t>(ac + 0.5f);
-            } else {
-                for (int c = 0; c < C; ++c) out[c] = EncodeLevel(in[c]);
+                out[3] = static_cast<uint16_t>(ClampLevel(a) + 0.5f);
             }
+            return;
         }
+        const int32_t n = count * C;
+        if (Format.Linear)
+            EncodeLinear(in, n, J.EncodeTable, out);
+        else
+            RoundLevels(in, n, out);
     }
 
     // Decodes `rows` (at most Rows) source rows from sy, columns sx0 .. sx0 +
-    // cols - 1, into the horizontal area; the batch's unused rows are zeroed.
+    // cols - 1, into the horizontal area, a pixel's rows side by side. A short
+    // batch repeats its last row; those results are not used.
     void DecodeBatch(int32_t sy, int32_t rows, int32_t sx0, int32_t cols) {
-        for (int r = 0; r < Rows; ++r) {
-            float* out = HWork + r * C;
-            if (r < rows) {
-                DecodePixels(SrcRow(sy + r) + size_t(sx0) * C, cols, out, P);
-            } else {
-                for (int32_t x = 0; x < cols; ++x)
-                    for (int c = 0; c < C; ++c) out[size_t(x) * P + c] = 0.0f;
-            }
-        }
+        const TSample* src[Rows];
+        for (int r = 0; r < Rows; ++r) src[r] = SrcRow(sy + (r < rows ? r : rows - 1)) + size_t(sx0) * C;
+        float* out = HWork;
+        for (int32_t x = 0; x < cols; ++x, out += P)
+            for (int r = 0; r < Rows; ++r) DecodePixel(src[r] + size_t(x) * C, out + r * C);
     }
 
     // Horizontal filter of the decoded batch for the tile's `nx` output
@@ -192,7 +198,7 @@ class TTileKernel {
         const TWeightEntry* last = rt.FirstSlot[ny - 1];
         const int32_t rows = Min(last->Offset / J.SrcStride2 + last->Count - sy0, VCapacity);
         for (int32_t r = 0; r < rows; ++r)
-            DecodePixels(SrcRow(sy0 + r) + size_t(ox0) * C, nx, VRows + size_t(r) * VRowFloats, C);
+            DecodePixels(SrcRow(sy0 + r) + size_t(ox0) * C, nx, VRows + size_t(r) * VRowFloats);
         VerticalPass(rt.FirstSlot, J.SrcStride2, sy0, rows, nx, ny, ox0, oy0);
     }
 

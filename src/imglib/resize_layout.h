@@ -32,5 +32,17 @@ inline int32_t VertRowsBound(int32_t srcHeight, int32_t dstHeight, int32_t maxRa
     return static_cast<int32_t>(rows);
 }
 
+// Where a linear level (already clamped to 0..16320) is found in the encode
+// table: levels below 128 in the fine range (steps of 1/64), the rest in the
+// coarse range.
+inline int32_t EncodeIndex(float v) {
+    return v < float(FineLevels) ? int32_t(v * 64.0f + 0.5f) : CoarseBase + int32_t(v + 0.5f);
+}
+
+inline float ClampLevel(float v) {
+    v = v < 0.0f ? 0.0f : v;
+    return v > float(MaxLevel) ? float(MaxLevel) : v;
+}
+
 } // namespace imglib
 } // namespace qv

@@ -25,6 +25,14 @@ inline void AccumulateVert(float* line, const float* rows, int rowFloats, const 
         for (int k = 0; k < len; ++k) line[k] += w[t] * rows[k];
 }
 
+inline void EncodeLinear(const float* in, int n, const uint16_t* table, uint16_t* out) {
+    for (int k = 0; k < n; ++k) out[k] = table[EncodeIndex(ClampLevel(in[k]))];
+}
+
+inline void RoundLevels(const float* in, int n, uint16_t* out) {
+    for (int k = 0; k < n; ++k) out[k] = static_cast<uint16_t>(ClampLevel(in[k]) + 0.5f);
+}
+
 #include "resize_kernel_body.h"
 
 } // namespace scalar

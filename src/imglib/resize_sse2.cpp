@@ -66,6 +66,40 @@ inline void AccumulateVert(float* line, const float* rows, int rowFloats, const 
     }
 }
 
+// Table indexes four at a time, then the lookups one by one.
+inline void EncodeLinear(const float* in, int n, const uint16_t* table, uint16_t* out) {
+    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(float(MaxLevel));
+    const __m128 fineLimit = _mm_set1_ps(float(FineLevels)), half = _mm_set1_ps(0.5f), x64 = _mm_set1_ps(64.0f);
+    const __m128i base = _mm_set1_epi32(CoarseBase);
+    alignas(16) int32_t index[4];
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128 v = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(in + k), zero), top);
+        const __m128i fine = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, x64), half));
+        const __m128i coarse = _mm_add_epi32(_mm_cvttps_epi32(_mm_add_ps(v, half)), base);
+        const __m128i isFine = _mm_castps_si128(_mm_cmplt_ps(v, fineLimit));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                        _mm_or_si128(_mm_and_si128(isFine, fine), _mm_andnot_si128(isFine, coarse)));
+        out[k] = table[index[0]];
+        out[k + 1] = table[index[1]];
+        out[k + 2] = table[index[2]];
+        out[k + 3] = table[index[3]];
+    }
+    for (; k < n; ++k) out[k] = table[EncodeIndex(ClampLevel(in[k]))];
+}
+
+inline void RoundLevels(const float* in, int n, uint16_t* out) {
+    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(float(MaxLevel)), half = _mm_set1_ps(0.5f);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m128i a = _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(in + k), zero), top), half));
+        const __m128i b = _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(in + k + 4), zero), top), half));
+        // Both halves are within 0..16320, so the signed pack keeps them.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packs_epi32(a, b));
+    }
+    for (; k < n; ++k) out[k] = static_cast<uint16_t>(ClampLevel(in[k]) + 0.5f);
+}
+
 #include "resize_kernel_body.h"
 
 } // namespace sse2

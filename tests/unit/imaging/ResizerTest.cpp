@@ -50,22 +50,24 @@ const TSize NewSizes[] = {{10, 7}, {100, 90}, {33, 60}, {80, 20}, {1, 1}, {300, 
 TEST_F(TResizerTest, AUniformPictureKeepsItsLevel) {
     // 8-bit 200 is 12800 on the 16-bit scale; linear light returns through
     // the colour tables, so it may round by a few sixty-fourths of a level.
+    // Black and white are the tables' first and last entries.
+    for (int32_t level : {200, 0, 255})
     for (int32_t channels : {1, 3, 4})
         for (bool linear : {false, true})
             for (int32_t alpha : {255, 128})
                 for (const TSize& size : NewSizes) {
                     if (channels != 4 && alpha != 255) continue;
-                    SCOPED_TRACE(testing::Message() << channels << " channels, linear " << linear << ", alpha "
+                    SCOPED_TRACE(testing::Message() << "level " << level << ", " << channels << " channels, linear " << linear << ", alpha "
                                                     << alpha << ", to " << size.width << "x" << size.height);
                     TOwnedImage img(33, 20, channels);
-                    img.Fill([&](int32_t, int32_t, int32_t c) { return c == 3 ? alpha : 200; });
+                    img.Fill([&](int32_t, int32_t, int32_t c) { return c == 3 ? alpha : level; });
                     TMultiThread pool(2);
                     ASSERT_TRUE(LanczosResizer(linear)->Resize(img.Image, size.width, size.height, channels == 4, &pool));
                     const int32_t tolerance = linear ? 4 : 0;
                     for (int32_t y = 0; y < size.height; ++y)
                         for (int32_t x = 0; x < size.width; ++x)
                             for (int32_t c = 0; c < channels; ++c) {
-                                const int32_t expected = c == 3 ? alpha * 64 : 12800;
+                                const int32_t expected = (c == 3 ? alpha : level) * 64;
                                 ASSERT_NEAR(Out(img.Image, x, y, c), expected, c == 3 ? 0 : tolerance)
                                     << x << "," << y << "," << c;
                             }
