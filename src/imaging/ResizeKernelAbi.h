@@ -19,8 +19,10 @@ struct TWeightEntry {
     int32_t Count;
 };
 
-inline const float* EntryWeights(const TWeightEntry* e) { return reinterpret_cast<const float*>(e + 1); }
-inline float* EntryWeights(TWeightEntry* e) { return reinterpret_cast<float*>(e + 1); }
+// Static: the image library compiles this header into code for several
+// instruction sets, whose copies must not be merged.
+static inline const float* EntryWeights(const TWeightEntry* e) { return reinterpret_cast<const float*>(e + 1); }
+static inline float* EntryWeights(TWeightEntry* e) { return reinterpret_cast<float*>(e + 1); }
 
 // A weight table is an index: one pointer per output position to its entry.
 // The entries lie one after another in one block that starts with entry 0.

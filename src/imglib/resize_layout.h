@@ -9,6 +9,9 @@
 
 namespace qv {
 namespace imglib {
+// Internal linkage: this header is compiled into every instruction-set path,
+// and the linker must never pick a copy built for AVX2 for the others.
+namespace {
 
 constexpr int32_t KernelTileWidth = 128;
 constexpr int32_t KernelTileHeight = 32;
@@ -44,5 +47,6 @@ inline float ClampLevel(float v) {
     return v > float(MaxLevel) ? float(MaxLevel) : v;
 }
 
+} // namespace
 } // namespace imglib
 } // namespace qv

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "imaging/ReferenceResampler.h"
 #include "imaging/Resize.h"
@@ -152,10 +153,13 @@ TEST(KernelPath, TheBestPathIsChosenByDefaultAndCanBeForcedLower) {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
     const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    // By default the best path; the environment can lower it.
     const char* forced = std::getenv("IMGLIB_RESIZE_PATH");
-    if (!forced) {
-        EXPECT_EQ(SetResizePath(-1), avx2 ? 2 : 1);
-    }
+    const std::string asked = forced ? forced : "";
+    int32_t expected = avx2 ? 2 : 1;
+    if (asked == "sse2") expected = 1;
+    if (asked == "scalar") expected = 0;
+    EXPECT_EQ(SetResizePath(-1), expected);
     EXPECT_EQ(SetResizePath(2), avx2 ? 2 : 1);
 #endif
     EXPECT_EQ(SetResizePath(1), 1);
