@@ -2,9 +2,7 @@
 
 #include <system_error>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
+#include "imaging/ProcessorCount.h"
 
 namespace qv {
 
@@ -74,15 +72,6 @@ void TMultiThread::Run(TJobProc job, void* data) {
     for (int32_t i = 0; i < FCount; ++i) FSlots[i].DoneEvent.Wait();
 }
 
-int32_t TMultiThread::ProcessorCount() {
-#if defined(_WIN32)
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    return static_cast<int32_t>(info.dwNumberOfProcessors);
-#else
-    unsigned n = std::thread::hardware_concurrency();
-    return n > 0 ? static_cast<int32_t>(n) : 1;
-#endif
-}
+int32_t TMultiThread::ProcessorCount() { return SystemProcessorCount(); }
 
 } // namespace qv
