@@ -123,7 +123,21 @@ class TTileKernel {
         const TSample* src[Rows];
         for (int r = 0; r < Rows; ++r) src[r] = SrcRow(sy + (r < rows ? r : rows - 1)) + size_t(sx0) * C;
         float* out = HWork;
-        for (int32_t x = 0; x < cols; ++x, out += P)
+        int32_t x = 0;
+        if (C == 3 && !Src16 && Format.Linear) {
+            // One 32-bit load per pixel and row instead of three byte loads
+            // (the fourth byte is the next pixel's, never past the last).
+            const float* table = J.DecodeTable;
+            for (; x + 1 < cols; ++x, out += P)
+                for (int r = 0; r < Rows; ++r) {
+                    uint32_t w;
+                    __builtin_memcpy(&w, src[r] + size_t(x) * 3, 4);
+                    out[r * 3] = table[w & 0xFF];
+                    out[r * 3 + 1] = table[(w >> 8) & 0xFF];
+                    out[r * 3 + 2] = table[(w >> 16) & 0xFF];
+                }
+        }
+        for (; x < cols; ++x, out += P)
             for (int r = 0; r < Rows; ++r) DecodePixel(src[r] + size_t(x) * C, out + r * C);
     }
 
@@ -131,7 +145,7 @@ class TTileKernel {
     // columns; `sink(k, acc)` receives column k's Rows x C results.
     template <typename Sink>
     void FilterBatch(TWeightEntry* const* slots, int32_t nx, int32_t sx0, Sink sink) {
-        alignas(32) float acc[P];
+        alignas(32) float acc[P + 4]; // room for the last row's four-float copy
         for (int32_t k = 0; k < nx; ++k) {
             const TWeightEntry* e = slots[k];
             const float* src = HWork + size_t(e->Offset / J.HorzStep - sx0) * P;
@@ -172,8 +186,10 @@ class TTileKernel {
             DecodeBatch(sy0 + r, batch, sx0, cols);
             float* out = VRows + size_t(r) * VRowFloats;
             FilterBatch(slots, nx, sx0, [&](int32_t k, const float* acc) {
-                for (int32_t b = 0; b < batch; ++b)
-                    for (int c = 0; c < C; ++c) out[size_t(b) * VRowFloats + k * C + c] = acc[b * C + c];
+                // Three-channel pixels are copied as four floats: the extra one
+                // is the next column's, written after, or the row's padding.
+                constexpr int CopyBytes = C == 3 ? 16 : C * 4;
+                for (int32_t b = 0; b < batch; ++b) __builtin_memcpy(out + size_t(b) * VRowFloats + k * C, acc + b * C, CopyBytes);
             });
         }
         VerticalPass(rt.FirstSlot, VRowFloats * 4, sy0, rows, nx, ny, ox0, oy0);
