@@ -92,10 +92,11 @@ double OursOnce(const TPicture& src, TPicture& dst, TMultiThread* pool) {
     resizer.Resize(img, dst.Width, dst.Height, src.Channels == 4, pool);
     // As the codec bridge brings a resized picture back to 8 bits.
     const int32_t round = dst.Channels == 3 ? 32 : 0;
+    const int32_t samples = dst.Width * dst.Channels; // local: the byte stores below may alias anything
     for (int32_t y = 0; y < img.Height; ++y) {
         const auto* row = reinterpret_cast<const uint16_t*>(img.Pixels + size_t(y) * img.Stride);
-        uint8_t* out = &dst.Samples[size_t(y) * dst.Width * dst.Channels];
-        for (int32_t i = 0; i < dst.Width * dst.Channels; ++i) out[i] = uint8_t((row[i] + round) >> 6);
+        uint8_t* out = &dst.Samples[size_t(y) * samples];
+        for (int32_t i = 0; i < samples; ++i) out[i] = uint8_t((row[i] + round) >> 6);
     }
     const double t1 = Seconds();
     AlignedFree(img.Pixels);
@@ -183,8 +184,17 @@ std::string Ms(const TTiming& t) {
 
 } // namespace
 
+// resize_bench [--quick] [TEXT]: --quick runs each case three times; TEXT
+// keeps only the cases whose name contains it.
 int main(int argc, char** argv) {
-    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    bool quick = false;
+    const char* only = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0)
+            quick = true;
+        else
+            only = argv[i];
+    }
     TDynamicLibrary library;
     if (!library.Load(ProgramDir() + "/imglib.so") || !BindResizeKernels(library)) {
         std::fprintf(stderr, "resize_bench: cannot load imglib.so beside the program\n");
@@ -199,6 +209,7 @@ int main(int argc, char** argv) {
     std::printf("| case | resizer | 1 thread | %d threads | max. levels from reference |\n", cores);
     std::printf("|---|---|---|---|---|\n");
     for (const TCase& c : Cases) {
+        if (only && !std::strstr(c.Name, only)) continue;
         const int32_t runs = quick ? 3 : c.Runs;
         const TPicture src = MakePicture(c.Width, c.Height, c.Channels);
         TImageData srcImage = ImageOf(src);
