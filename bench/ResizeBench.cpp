@@ -82,13 +82,20 @@ double Seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// One resize as an owner does it: a fresh resizer (weights and tiles made
-// anew), then the result brought to 8 bits.
-double OursOnce(const TPicture& src, TPicture& dst, TMultiThread* pool) {
+std::unique_ptr<TResizer> LanczosResizer() {
+    auto resizer = std::make_unique<TResizer>();
+    resizer->SetWeightSetters(std::make_unique<TLanczos>(2), std::make_unique<TLanczos>(2), true);
+    return resizer;
+}
+
+// One resize as an owner does it, then the result brought to 8 bits. With
+// `reused` null a fresh resizer prepares weights, tiles and work areas
+// anew; otherwise the resizer keeps them from the run before.
+double OursOnce(const TPicture& src, TPicture& dst, TMultiThread* pool, TResizer* reused) {
     TImageData img = ImageOf(src);
     const double t0 = Seconds();
-    TResizer resizer;
-    resizer.SetWeightSetters(std::make_unique<TLanczos>(2), std::make_unique<TLanczos>(2), true);
+    std::unique_ptr<TResizer> fresh = reused ? nullptr : LanczosResizer();
+    TResizer& resizer = reused ? *reused : *fresh;
     resizer.Resize(img, dst.Width, dst.Height, src.Channels == 4, pool);
     // As the codec bridge brings a resized picture back to 8 bits.
     const int32_t round = dst.Channels == 3 ? 32 : 0;
@@ -217,10 +224,16 @@ int main(int argc, char** argv) {
         AlignedFree(srcImage.Pixels);
 
         TPicture dst{c.NewWidth, c.NewHeight, c.Channels, std::vector<uint8_t>(size_t(c.NewWidth) * c.NewHeight * c.Channels)};
-        const TTiming ours1 = Measure(runs, [&] { return OursOnce(src, dst, nullptr); });
-        const TTiming oursN = Measure(runs, [&] { return OursOnce(src, dst, &pool); });
+        const TTiming ours1 = Measure(runs, [&] { return OursOnce(src, dst, nullptr, nullptr); });
+        const TTiming oursN = Measure(runs, [&] { return OursOnce(src, dst, &pool, nullptr); });
         const int32_t oursDistance = MaxDistance(dst, ref);
-        std::printf("| %s | Quorvane | %s | %s | %d |\n", c.Name, Ms(ours1).c_str(), Ms(oursN).c_str(), oursDistance);
+        std::printf("| %s | Quorvane, new resizer | %s | %s | %d |\n", c.Name, Ms(ours1).c_str(), Ms(oursN).c_str(),
+                    oursDistance);
+        auto reused1 = LanczosResizer(), reusedN = LanczosResizer();
+        const TTiming warm1 = Measure(runs, [&] { return OursOnce(src, dst, nullptr, reused1.get()); });
+        const TTiming warmN = Measure(runs, [&] { return OursOnce(src, dst, &pool, reusedN.get()); });
+        std::printf("| | Quorvane, resizer reused | %s | %s | %d |\n", Ms(warm1).c_str(), Ms(warmN).c_str(),
+                    MaxDistance(dst, ref));
         TKernelRun kernel1(src, c.NewWidth, c.NewHeight, 1), kernelN(src, c.NewWidth, c.NewHeight, cores);
         const TTiming kernelOne = Measure(runs, [&] { return kernel1.Once(nullptr); });
         const TTiming kernelAll = Measure(runs, [&] { return kernelN.Once(&pool); });
@@ -244,10 +257,10 @@ int main(int argc, char** argv) {
                 fastestName = peer.Name;
             }
         }
-        std::printf("| | **1 thread: %.1fx faster than %s; %d threads: %.1fx speed-up over 1 thread "
-                    "(kernels alone %.1fx)** | | | |\n",
+        std::printf("| | **1 thread: %.1fx faster than %s; %d threads: speed-up over 1 thread %.1fx with a new "
+                    "resizer, %.1fx reused, %.1fx kernels alone** | | | |\n",
                     fastestPeer / ours1.Median, fastestName.c_str(), cores, ours1.Median / oursN.Median,
-                    kernelOne.Median / kernelAll.Median);
+                    warm1.Median / warmN.Median, kernelOne.Median / kernelAll.Median);
     }
     return 0;
 }
