@@ -75,7 +75,7 @@ typedef int32_t (*TVertWorkSizeFunc)(int32_t srcHeight, int32_t dstHeight, int32
 struct TResizeInfo {
     THorzWorkSizeFunc HorzWorkSize; // bytes of horizontal work area per worker
     TVertWorkSizeFunc VertWorkSize; // bytes of vertical work area per worker
-    const char* Name;               // the format, for messages
+    const void* Reserved8;
     const void* Reserved12;
     TJobProc Kernel8;               // 8-bit sources
     const void* Reserved20;

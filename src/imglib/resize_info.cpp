@@ -66,7 +66,7 @@ int32_t VertWorkSize(int32_t srcHeight, int32_t dstHeight, int32_t maxRadius) {
 template <TResizeFormatId Id>
 constexpr TResizeInfo MakeInfo() {
     constexpr int C = ResizeFormats[Id].Channels;
-    return {HorzWorkSize<C>, VertWorkSize<Id>, ResizeFormats[Id].InfoName, nullptr, Dispatch<Id, 0>,
+    return {HorzWorkSize<C>, VertWorkSize<Id>, nullptr, nullptr, Dispatch<Id, 0>,
             nullptr, nullptr, Dispatch<Id, 1>, KernelTileWidth, KernelTileHeight, VertWeightStepBytes(C)};
 }
 
