@@ -32,6 +32,8 @@ const TGeometry Geometries[] = {
     {1, 5, 3, 2},        // a source of one column
     {9, 1, 4, 6},        // a source of one row
     {1000, 12, 100, 12}, // 40 taps
+    {400, 300, 3, 2},    // hundreds of taps each way
+    {2, 3, 300, 200},    // a hundredfold enlargement
 };
 
 std::unique_ptr<TResizer> LanczosResizer(bool linear) {
