@@ -145,13 +145,17 @@ class TTileKernel {
     // columns; `sink(k, acc)` receives column k's Rows x C results.
     template <typename Sink>
     void FilterBatch(TWeightEntry* const* slots, int32_t nx, int32_t sx0, Sink sink) {
-        alignas(32) float acc[P + 4]; // room for the last row's four-float copy
+        // Column k's results are handed on after column k + 1 is computed: by
+        // then their vector stores have reached the cache, and the sink's
+        // narrower reads of them do not wait for store forwarding.
+        alignas(32) float acc[2][P + 4]; // room for the last row's four-float copy
         for (int32_t k = 0; k < nx; ++k) {
             const TWeightEntry* e = slots[k];
             const float* src = HWork + size_t(e->Offset / J.HorzStep - sx0) * P;
-            AccumulateHorz<P>(src, EntryWeights(e), e->Count, acc);
-            sink(k, acc);
+            AccumulateHorz<P>(src, EntryWeights(e), e->Count, acc[k & 1]);
+            if (k > 0) sink(k - 1, acc[(k - 1) & 1]);
         }
+        if (nx > 0) sink(nx - 1, acc[(nx - 1) & 1]);
     }
 
     // The tile's source columns from its column-tile entry.
