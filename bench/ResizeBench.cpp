@@ -203,8 +203,8 @@ int main(int argc, char** argv) {
             only = argv[i];
     }
     TDynamicLibrary library;
-    if (!library.Load(ProgramDir() + "/imglib.so") || !BindResizeKernels(library)) {
-        std::fprintf(stderr, "resize_bench: cannot load imglib.so beside the program\n");
+    if (!library.Load(ProgramDir() + "/libimglib.so") || !BindResizeKernels(library)) {
+        std::fprintf(stderr, "resize_bench: cannot load libimglib.so beside the program\n");
         return 1;
     }
     InitColorTables();

@@ -10,7 +10,7 @@ namespace qv {
 // Rows are stored bottom row first; colour samples in the order blue, green,
 // red(, alpha). Whoever holds the record owns Pixels (from AlignedAlloc).
 struct TImageData {
-    uint8_t* Pixels;  // first stored row (the picture's bottom row)
+    uint8_t* Pixels; // first stored row (the picture's bottom row)
     int32_t Width;
     int32_t Height;
     int32_t Stride;   // bytes from one stored row to the next

@@ -10,14 +10,23 @@ namespace {
 std::atomic<TResizeInfoFunc> InfoFunctions[rfCount];
 } // namespace
 
-bool BindResizeKernels(const TDynamicLibrary& library) {
+namespace {
+template <typename Lookup>
+bool Bind(Lookup lookup) {
     bool all = true;
     for (int f = 0; f < rfCount; ++f) {
-        auto fn = library.Function<TResizeInfoFunc>(ResizeFormats[f].InfoName);
+        auto fn = reinterpret_cast<TResizeInfoFunc>(lookup(ResizeFormats[f].InfoName));
         InfoFunctions[f].store(fn);
         all = all && fn;
     }
     return all;
+}
+} // namespace
+
+bool BindResizeKernels(void* (*lookup)(const char* name)) { return lookup && Bind(lookup); }
+
+bool BindResizeKernels(const TDynamicLibrary& library) {
+    return Bind([&](const char* name) { return library.Symbol(name); });
 }
 
 void UnbindResizeKernels() {

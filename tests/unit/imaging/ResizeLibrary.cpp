@@ -16,7 +16,7 @@ bool LoadResizeLibrary() {
 #if defined(_WIN32)
         const char* name = "/imglib.dll";
 #else
-        const char* name = "/imglib.so";
+        const char* name = "/libimglib.so";
 #endif
         if (!ResizeLibrary().Load(qv::ProgramDir() + name)) return false;
         qv::InitColorTables();
