@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,13 +31,13 @@ namespace {
 
 struct TCase {
     const char* Name;
-    int32_t Width, Height, Channels, NewWidth, NewHeight, Runs;
+    int32_t Width, Height, Channels, NewWidth, NewHeight, Rounds;
 };
 
 const TCase Cases[] = {
-    {"4000x3000 RGB -> 1000x750", 4000, 3000, 3, 1000, 750, 11},
-    {"512x512 RGBA -> 60x60", 512, 512, 4, 60, 60, 101},
-    {"100x100 RGB -> 640x640", 100, 100, 3, 640, 640, 101},
+    {"4000x3000 RGB -> 1000x750", 4000, 3000, 3, 1000, 750, 9},
+    {"512x512 RGBA -> 60x60", 512, 512, 4, 60, 60, 31},
+    {"100x100 RGB -> 640x640", 100, 100, 3, 640, 640, 31},
 };
 
 // Something like a photograph: smooth shading, edges, fine texture and
@@ -151,21 +152,42 @@ class TKernelRun {
     void* FDestination = nullptr;
 };
 
+// One row of the table and its two columns: one thread, all threads. A
+// column's run returns its seconds, or a negative value when the resizer
+// cannot run that way.
+struct TContender {
+    std::string Name;
+    std::function<double()> Run[2];
+    std::vector<double> Times[2];
+    bool Ran[2] = {true, true};
+    int32_t Distance = -1; // of the one-thread result, when it has one
+};
+
 struct TTiming {
     double Median = 0, Best = 0;
     bool Ran = false;
 };
 
-template <typename F>
-TTiming Measure(int32_t runs, F once) {
-    std::vector<double> times;
-    for (int32_t i = 0; i < runs; ++i) {
-        const double t = once();
-        if (t < 0) return {};
-        times.push_back(t);
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front(), true};
+TTiming Timing(const TContender& c, int column) {
+    if (!c.Ran[column] || c.Times[column].empty()) return {};
+    std::vector<double> t = c.Times[column];
+    std::sort(t.begin(), t.end());
+    return {t[t.size() / 2], t.front(), true};
+}
+
+// Every contender runs once per round, in turn, so a busy spell of the
+// machine falls on all of them alike rather than on whoever ran then.
+void RunRounds(std::vector<TContender>& contenders, int32_t rounds) {
+    for (int32_t r = 0; r < rounds; ++r)
+        for (TContender& c : contenders)
+            for (int column = 0; column < 2; ++column) {
+                if (!c.Ran[column] || !c.Run[column]) continue;
+                const double t = c.Run[column]();
+                if (t < 0)
+                    c.Ran[column] = false;
+                else
+                    c.Times[column].push_back(t);
+            }
 }
 
 // Largest distance in 8-bit levels from the reference; colour is skipped
@@ -212,55 +234,58 @@ int main(int argc, char** argv) {
     TMultiThread pool(cores);
     const auto peers = Peers();
 
-    std::printf("Processors: %d. Times in ms: median (best).\n\n", cores);
+    std::printf("Processors: %d. Times in ms: median (best) of the rounds.\n\n", cores);
     std::printf("| case | resizer | 1 thread | %d threads | max. levels from reference |\n", cores);
     std::printf("|---|---|---|---|---|\n");
     for (const TCase& c : Cases) {
         if (only && !std::strstr(c.Name, only)) continue;
-        const int32_t runs = quick ? 3 : c.Runs;
         const TPicture src = MakePicture(c.Width, c.Height, c.Channels);
         TImageData srcImage = ImageOf(src);
         const qvtest::TRefImage ref = qvtest::ReferenceResize(srcImage, c.NewWidth, c.NewHeight, true);
         AlignedFree(srcImage.Pixels);
-
         TPicture dst{c.NewWidth, c.NewHeight, c.Channels, std::vector<uint8_t>(size_t(c.NewWidth) * c.NewHeight * c.Channels)};
-        const TTiming ours1 = Measure(runs, [&] { return OursOnce(src, dst, nullptr, nullptr); });
-        const TTiming oursN = Measure(runs, [&] { return OursOnce(src, dst, &pool, nullptr); });
-        const int32_t oursDistance = MaxDistance(dst, ref);
-        std::printf("| %s | Quorvane, new resizer | %s | %s | %d |\n", c.Name, Ms(ours1).c_str(), Ms(oursN).c_str(),
-                    oursDistance);
-        auto reused1 = LanczosResizer(), reusedN = LanczosResizer();
-        const TTiming warm1 = Measure(runs, [&] { return OursOnce(src, dst, nullptr, reused1.get()); });
-        const TTiming warmN = Measure(runs, [&] { return OursOnce(src, dst, &pool, reusedN.get()); });
-        std::printf("| | Quorvane, resizer reused | %s | %s | %d |\n", Ms(warm1).c_str(), Ms(warmN).c_str(),
-                    MaxDistance(dst, ref));
-        TKernelRun kernel1(src, c.NewWidth, c.NewHeight, 1), kernelN(src, c.NewWidth, c.NewHeight, cores);
-        const TTiming kernelOne = Measure(runs, [&] { return kernel1.Once(nullptr); });
-        const TTiming kernelAll = Measure(runs, [&] { return kernelN.Once(&pool); });
-        std::printf("| | Quorvane, kernels alone | %s | %s | |\n", Ms(kernelOne).c_str(), Ms(kernelAll).c_str());
 
-        double fastestPeer = 0;
-        std::string fastestName;
+        auto reused1 = LanczosResizer(), reusedN = LanczosResizer();
+        TKernelRun kernel1(src, c.NewWidth, c.NewHeight, 1), kernelN(src, c.NewWidth, c.NewHeight, cores);
+        std::vector<TContender> contenders;
+        contenders.push_back({"Quorvane, new resizer",
+                              {[&] { return OursOnce(src, dst, nullptr, nullptr); },
+                               [&] { return OursOnce(src, dst, &pool, nullptr); }}});
+        contenders.push_back({"Quorvane, resizer reused",
+                              {[&] { return OursOnce(src, dst, nullptr, reused1.get()); },
+                               [&] { return OursOnce(src, dst, &pool, reusedN.get()); }}});
+        contenders.push_back({"Quorvane, kernels alone",
+                              {[&] { return kernel1.Once(nullptr); }, [&] { return kernelN.Once(&pool); }}});
         for (const TPeer& peer : peers) {
-            const int32_t peerRuns = std::max(3, runs / 4);
-            auto once = [&](int32_t threads) {
+            auto once = [&peer, &src, &dst](int32_t threads) {
                 const double t0 = Seconds();
                 return peer.Resize(src, dst, threads) ? Seconds() - t0 : -1.0;
             };
-            const TTiming one = Measure(peerRuns, [&] { return once(1); });
-            const int32_t distance = one.Ran ? MaxDistance(dst, ref) : -1;
-            const TTiming all = Measure(peerRuns, [&] { return once(0); });
-            std::printf("| | %s (%s) | %s | %s | %d |\n", peer.Name.c_str(), peer.Filter.c_str(), Ms(one).c_str(),
-                        Ms(all).c_str(), distance);
-            if (one.Ran && (fastestPeer == 0 || one.Median < fastestPeer)) {
+            contenders.push_back({peer.Name + " (" + peer.Filter + ")", {[=] { return once(1); }, [=] { return once(0); }}});
+        }
+        // Each one-thread result once more, for its distance from the reference.
+        for (size_t i = 0; i < contenders.size(); ++i)
+            if (i != 2 && contenders[i].Run[0]() >= 0) contenders[i].Distance = MaxDistance(dst, ref);
+
+        RunRounds(contenders, quick ? 3 : c.Rounds);
+
+        double fastestPeer = 0;
+        std::string fastestName;
+        for (size_t i = 0; i < contenders.size(); ++i) {
+            const TContender& k = contenders[i];
+            const TTiming one = Timing(k, 0), all = Timing(k, 1);
+            std::printf("| %s | %s | %s | %s | %s |\n", i == 0 ? c.Name : "", k.Name.c_str(), Ms(one).c_str(),
+                        Ms(all).c_str(), k.Distance >= 0 ? std::to_string(k.Distance).c_str() : "");
+            if (i >= 3 && one.Ran && (fastestPeer == 0 || one.Median < fastestPeer)) {
                 fastestPeer = one.Median;
-                fastestName = peer.Name;
+                fastestName = peers[i - 3].Name;
             }
         }
+        auto median = [&](int i, int column) { return Timing(contenders[i], column).Median; };
         std::printf("| | **1 thread: %.1fx faster than %s; %d threads: speed-up over 1 thread %.1fx with a new "
                     "resizer, %.1fx reused, %.1fx kernels alone** | | | |\n",
-                    fastestPeer / ours1.Median, fastestName.c_str(), cores, ours1.Median / oursN.Median,
-                    warm1.Median / warmN.Median, kernelOne.Median / kernelAll.Median);
+                    fastestPeer / median(0, 0), fastestName.c_str(), cores, median(0, 0) / median(0, 1),
+                    median(1, 0) / median(1, 1), median(2, 0) / median(2, 1));
     }
     return 0;
 }
