@@ -50,17 +50,22 @@ void Dispatch(int32_t worker, int32_t count, void* data) {
     PathKernels[Path()][Id * 2 + Depth](worker, count, data);
 }
 
+// Work sizes are whole multiples of 128 bytes, so every worker's slice
+// starts as aligned as the area and no two workers share a cache line.
+int32_t RoundUp128(int32_t bytes) { return (bytes + 127) & ~127; }
+
 // The horizontal area holds one batch of decoded source rows across the
 // whole source width.
 template <int C>
 int32_t HorzWorkSize(int32_t srcWidth) {
-    return (srcWidth + 1) * MaxBatchRows * C * 4 + 64;
+    return RoundUp128((srcWidth + 1) * MaxBatchRows * C * 4);
 }
 
+// One output line, then the rows a tile needs.
 template <TResizeFormatId Id>
 int32_t VertWorkSize(int32_t srcHeight, int32_t dstHeight, int32_t maxRadius) {
     constexpr TResizeFormat f = ResizeFormats[Id];
-    return (VertRowsBound(srcHeight, dstHeight, maxRadius, f.VertGroup) + 1) * VertWeightStepBytes(f.Channels);
+    return RoundUp128((VertRowsBound(srcHeight, dstHeight, maxRadius, f.VertGroup) + 1) * VertWeightStepBytes(f.Channels));
 }
 
 template <TResizeFormatId Id>

@@ -65,6 +65,9 @@ TEST_F(TEngineTest, BothAxesChangeTilesCoverTheirSourceGroups) {
     EXPECT_EQ(job.SrcStride2, src.Image.Stride);
     EXPECT_EQ(job.HorzWorkSize, info.HorzWorkSize(1000));
     EXPECT_EQ(job.VertWorkSize, info.VertWorkSize(700, 200, 8));
+    // Each worker's slice of the work areas starts 128-byte aligned too.
+    EXPECT_EQ(job.HorzWorkSize % 128, 0);
+    EXPECT_EQ(job.VertWorkSize % 128, 0);
     EXPECT_EQ(job.DecodeTable, SrgbToLinear8);
     EXPECT_EQ(job.EncodeTable, LinearToSrgb);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(job.HorzWork) % 128, 0u);
