@@ -43,11 +43,11 @@ int32_t Path() {
     return path;
 }
 
-const TJobProc* const PathKernels[3] = {&scalar::Kernels[0][0], &sse2::Kernels[0][0], &avx2::Kernels[0][0]};
+const TJobProc (*const PathKernels[3])[2] = {scalar::Kernels, sse2::Kernels, avx2::Kernels};
 
 template <TResizeFormatId Id, int Depth>
 void Dispatch(int32_t worker, int32_t count, void* data) {
-    PathKernels[Path()][Id * 2 + Depth](worker, count, data);
+    PathKernels[Path()][Id][Depth](worker, count, data);
 }
 
 // Work sizes are whole multiples of 128 bytes, so every worker's slice
