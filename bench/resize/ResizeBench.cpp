@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -224,6 +225,9 @@ int main(int argc, char** argv) {
         else
             only = argv[i];
     }
+    // ImageMagick's OpenMP threads would otherwise spin for a while after each
+    // of its runs and take the processors from whoever runs next.
+    setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
     TDynamicLibrary library;
     if (!library.Load(ProgramDir() + "/libimglib.so") || !BindResizeKernels(library)) {
         std::fprintf(stderr, "resize_bench: cannot load libimglib.so beside the program\n");
