@@ -53,6 +53,8 @@ bool TResizer::Resize(TImageData& image, int32_t newWidth, int32_t newHeight, bo
     if (newWidth == image.Width && newHeight == image.Height) return true;
     if (newWidth <= 0 || newHeight <= 0 || image.Width <= 0 || image.Height <= 0 || !image.Pixels) return false;
     if (image.Channels != 1 && image.Channels != 3 && image.Channels != 4) return false;
+    // Rows must not overlap, or the kernels would read past the buffer.
+    if (int64_t(image.Stride) < int64_t(image.Width) * image.Channels * (image.Bits == 8 ? 1 : 2)) return false;
     if (!FReduceSetter || !FEnlargeSetter) return false;
 
     // A linear flag changed by SetWeightSetters also needs the other engine.

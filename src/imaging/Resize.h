@@ -32,7 +32,8 @@ class TResizer {
     // channels. The image gets a new 16-bit buffer and bits 14; a resize to
     // its own size changes nothing. False, with the image untouched, when the
     // resize cannot be done: no library, no setters, an empty image or size,
-    // a channel count other than 1, 3 or 4, or no memory.
+    // a channel count other than 1, 3 or 4, rows shorter than the stride
+    // needs, or no memory.
     bool Resize(TImageData& image, int32_t newWidth, int32_t newHeight, bool hasAlpha, TMultiThread* pool);
 
   private:

@@ -175,23 +175,27 @@ TEST_F(TResizerTest, RequestsThatCannotBeDoneLeaveThePictureAlone) {
         const char* what;
         int32_t channels, newWidth, newHeight;
         bool setters, nullPixels;
+        int32_t stride; // 0: the picture's own
     } cases[] = {
-        {"two channels", 2, 10, 10, true, false}, {"zero width", 3, 0, 10, true, false},
-        {"negative height", 3, 10, -1, true, false}, {"no setters", 3, 10, 10, false, false},
-        {"no pixels", 3, 10, 10, true, true},
+        {"two channels", 2, 10, 10, true, false, 0}, {"zero width", 3, 0, 10, true, false, 0},
+        {"negative height", 3, 10, -1, true, false, 0}, {"no setters", 3, 10, 10, false, false, 0},
+        {"no pixels", 3, 10, 10, true, true, 0},      {"stride shorter than a row", 3, 10, 10, true, false, 59},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         TOwnedImage img(20, 20, c.channels);
         img.Fill(Noise8);
         uint8_t* pixels = img.Image.Pixels;
+        const int32_t stride = img.Image.Stride;
         if (c.nullPixels) img.Image.Pixels = nullptr;
+        if (c.stride) img.Image.Stride = c.stride;
         TResizer resizer;
         if (c.setters) resizer.SetWeightSetters(std::make_unique<TLanczos>(2), std::make_unique<TLanczos>(2), true);
         EXPECT_FALSE(resizer.Resize(img.Image, c.newWidth, c.newHeight, false, nullptr));
         EXPECT_EQ(img.Image.Width, 20);
         EXPECT_EQ(img.Image.Bits, 8);
         img.Image.Pixels = pixels;
+        img.Image.Stride = stride;
         EXPECT_EQ(img.Sample(5, 5, 0), Noise8(5, 5, 0));
     }
 }
