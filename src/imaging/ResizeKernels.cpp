@@ -10,23 +10,14 @@ namespace {
 std::atomic<TResizeInfoFunc> InfoFunctions[rfCount];
 } // namespace
 
-namespace {
-template <typename Lookup>
-bool Bind(Lookup lookup) {
+bool BindResizeKernels(const TDynamicLibrary& library) {
     bool all = true;
     for (int f = 0; f < rfCount; ++f) {
-        auto fn = reinterpret_cast<TResizeInfoFunc>(lookup(ResizeFormats[f].InfoName));
+        auto fn = library.Function<TResizeInfoFunc>(ResizeFormats[f].InfoName);
         InfoFunctions[f].store(fn);
         all = all && fn;
     }
     return all;
-}
-} // namespace
-
-bool BindResizeKernels(void* (*lookup)(const char* name)) { return lookup && Bind(lookup); }
-
-bool BindResizeKernels(const TDynamicLibrary& library) {
-    return Bind([&](const char* name) { return library.Symbol(name); });
 }
 
 void UnbindResizeKernels() {

@@ -9,11 +9,8 @@ namespace qv {
 
 class TDynamicLibrary;
 
-// Looks up the six resize-info functions by name with `lookup` (the codec
-// bridge's lookup of the loaded library's functions); a missing one stays
-// null. Returns true when all six were found.
-bool BindResizeKernels(void* (*lookup)(const char* name));
-// The same from a library loaded by the caller.
+// Looks up the six resize-info functions of the loaded library by name; a
+// missing one stays null. Returns true when all six were found.
 bool BindResizeKernels(const TDynamicLibrary& library);
 void UnbindResizeKernels();
 // Null when the library is not loaded or lacks the function.
