@@ -6,6 +6,7 @@
 #include "base/AlignedAlloc.h"
 #include "base/Path.h"
 #include "imaging/Imgrw.h"
+#include "imaging/ResizeKernels.h"
 #include "imglib/CodecApi.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/UserMessages.h"
@@ -95,6 +96,9 @@ bool LoadLocked(TBridge& b, const std::string& programDir, IUserMessages& messag
         b.procs[i] = b.library.Symbol(kProcNames[i]);
     if (auto setCallback = reinterpret_cast<TSetCallbackProc>(ProcLocked(b, "set_callback")))
         setCallback(LogCallback, AllocCallback, ReleaseCallback, WriteCallback);
+    // The resizer finds the kernels through these, not through the bridge's
+    // lookup (which takes the bridge lock).
+    BindResizeKernels(b.library);
     return true;
 }
 
@@ -112,6 +116,7 @@ void UnloadImageLibrary() {
     TBridge& b = Bridge();
     std::lock_guard<std::mutex> guard(b.lock);
     if (b.holds == 0 || --b.holds > 0) return;
+    UnbindResizeKernels();
     b.library.Unload();
     std::fill(std::begin(b.procs), std::end(b.procs), nullptr);
 }

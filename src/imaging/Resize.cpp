@@ -1,0 +1,96 @@
+#include "imaging/Resize.h"
+
+#include "base/AlignedAlloc.h"
+#include "imaging/MultiThread.h"
+
+namespace qv {
+
+TResizer::TResizer() = default;
+TResizer::~TResizer() = default;
+
+void TResizer::SetWeightSetters(std::unique_ptr<TWeightSetter> reduce, std::unique_ptr<TWeightSetter> enlarge,
+                                bool linear) {
+    FReduceSetter = std::move(reduce);
+    FEnlargeSetter = std::move(enlarge);
+    FLinear = linear;
+    if (FEngine) FEngine->Release();
+}
+
+std::unique_ptr<TCustomResize> TResizer::CreateEngine(int32_t channels, bool linear) {
+    if (channels == 1 && linear) return std::make_unique<TLinearGRayResize>();
+    if (channels == 1) return std::make_unique<TGrayResize>();
+    if (channels == 3 && linear) return std::make_unique<TLinearRGBResize>();
+    if (channels == 3) return std::make_unique<TRGBResize>();
+    if (channels == 4 && linear) return std::make_unique<TLinearRGBAResize>();
+    if (channels == 4) return std::make_unique<TRGBAResize>();
+    return nullptr;
+}
+
+bool TResizer::Prepare(const TImageData& image, int32_t newWidth, int32_t newHeight, int32_t threads) {
+    FEngine->SetThreadCount(threads);
+    if (FEngine->PreparedFor(image, newWidth, newHeight)) return true;
+    FEngine->Release();
+    if (!FEngine->Setup(image, newWidth, newHeight)) return false;
+    TResizeJob& job = FEngine->Job();
+    if (newWidth != image.Width) {
+        TWeightSetter& setter = newWidth < image.Width ? *FReduceSetter : *FEnlargeSetter;
+        setter.SetWeights(job.HorzWeights, image.Width, job.HorzStep, newWidth);
+    }
+    if (newHeight != image.Height) {
+        TWeightSetter& setter = newHeight < image.Height ? *FReduceSetter : *FEnlargeSetter;
+        const int32_t step = newWidth != image.Width ? FEngine->VertWeightStep() : image.Stride;
+        setter.SetWeights(job.VertWeights, image.Height, step, newHeight);
+    }
+    if ((newWidth != image.Width && !job.HorzWeights) || (newHeight != image.Height && !job.VertWeights)) {
+        FEngine->Release();
+        return false;
+    }
+    FEngine->BuildTiles();
+    return true;
+}
+
+bool TResizer::Resize(TImageData& image, int32_t newWidth, int32_t newHeight, bool hasAlpha, TMultiThread* pool) {
+    if (newWidth == image.Width && newHeight == image.Height) return true;
+    if (newWidth <= 0 || newHeight <= 0 || image.Width <= 0 || image.Height <= 0 || !image.Pixels) return false;
+    if (image.Channels != 1 && image.Channels != 3 && image.Channels != 4) return false;
+    // Rows must not overlap, or the kernels would read past the buffer.
+    if (int64_t(image.Stride) < int64_t(image.Width) * image.Channels * (image.Bits == 8 ? 1 : 2)) return false;
+    if (!FReduceSetter || !FEnlargeSetter) return false;
+
+    // A linear flag changed by SetWeightSetters also needs the other engine.
+    if (!FEngine || FEngine->Alpha() != hasAlpha || FEngine->Channels() != image.Channels ||
+        FEngine->Linear() != FLinear)
+        FEngine = CreateEngine(image.Channels, FLinear);
+    if (!FEngine || !FEngine->Usable()) {
+        FEngine.reset();
+        return false;
+    }
+
+    // A pool without workers would run nothing: work on the calling thread then.
+    if (pool && pool->WorkerCount() == 0) pool = nullptr;
+    if (!Prepare(image, newWidth, newHeight, pool ? pool->WorkerCount() : 1)) return false;
+
+    TResizeJob& job = FEngine->Job();
+    const size_t rows = (size_t(newHeight) + 3) & ~size_t(3);
+    auto* pixels = static_cast<uint8_t*>(AlignedAlloc(size_t(job.DstStride) * rows, 128));
+    if (!pixels) return false;
+    job.TileCounter = 0;
+    job.Src = image.Pixels;
+    job.Dst = pixels;
+    if (pool)
+        pool->Run(FEngine->Kernel(), &job);
+    else
+        FEngine->Kernel()(0, 1, &job);
+    job.Src = nullptr;
+    job.Dst = nullptr;
+
+    AlignedFree(image.Pixels);
+    image.Pixels = pixels;
+    image.Width = newWidth;
+    image.Height = newHeight;
+    image.Stride = job.DstStride;
+    image.Bits = 14;
+    return true;
+}
+
+} // namespace qv

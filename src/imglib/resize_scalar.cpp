@@ -1,0 +1,40 @@
+// The scalar reference path: plain loops, built without vectorisation, the
+// measure the vector paths are tested against.
+#include <cstdint>
+#include <type_traits>
+
+#include "resize_layout.h"
+#include "resize_paths.h"
+
+namespace qv {
+namespace imglib {
+namespace scalar {
+
+constexpr int VecFloats = 1;
+
+template <int P>
+inline void AccumulateHorz(const float* src, const float* w, int n, float* out) {
+    for (int k = 0; k < P; ++k) out[k] = 0.0f;
+    for (int t = 0; t < n; ++t, src += P)
+        for (int k = 0; k < P; ++k) out[k] += w[t] * src[k];
+}
+
+inline void AccumulateVert(float* line, const float* rows, int rowFloats, const float* w, int n, int len) {
+    for (int k = 0; k < len; ++k) line[k] = 0.0f;
+    for (int t = 0; t < n; ++t, rows += rowFloats)
+        for (int k = 0; k < len; ++k) line[k] += w[t] * rows[k];
+}
+
+inline void EncodeLinear(const float* in, int n, const uint16_t* table, uint16_t* out) {
+    for (int k = 0; k < n; ++k) out[k] = table[EncodeIndex(ClampLevel(in[k]))];
+}
+
+inline void RoundLevels(const float* in, int n, uint16_t* out) {
+    for (int k = 0; k < n; ++k) out[k] = static_cast<uint16_t>(ClampLevel(in[k]) + 0.5f);
+}
+
+#include "resize_kernel_body.h"
+
+} // namespace scalar
+} // namespace imglib
+} // namespace qv
