@@ -22,11 +22,19 @@ qv_wine_init() {
 
 # Starts Xvfb when no display is set; qv_xvfb_stop ends it again.
 QV_XVFB_PID=
+# A display is taken while the server named in its lock file runs; a lock
+# left by a server that was killed is stale, and Xvfb replaces it.
+qv_display_taken() {
+  local pid
+  pid=$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null) || return 1
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null
+}
+
 qv_xvfb_start() {
   [ -z "${DISPLAY:-}" ] || return 0
   local n
   for n in $(seq 90 120); do
-    [ -e "/tmp/.X$n-lock" ] && continue
+    qv_display_taken "$n" && continue
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     QV_XVFB_PID=$!
     for _ in $(seq 50); do

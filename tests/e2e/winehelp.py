@@ -46,6 +46,29 @@ def wait_until(condition, timeout, what, interval=0.05):
         time.sleep(interval)
 
 
+def display_taken(n):
+    """A display is taken while the server named in its lock file runs; a lock
+    left by a server that was killed is stale, and Xvfb replaces it."""
+    try:
+        pid = int(Path(f"/tmp/.X{n}-lock").read_text().strip())
+        os.kill(pid, 0)
+        return True
+    except (OSError, ValueError):
+        return False
+
+
+def stop_group(proc, grace=5):
+    """Ends a process group politely (SIGTERM, so Xvfb removes its lock file),
+    then by force."""
+    if proc.poll() is None:
+        try:
+            os.killpg(proc.pid, signal.SIGTERM)
+            proc.wait(timeout=grace)
+        except (ProcessLookupError, subprocess.TimeoutExpired):
+            pass
+    kill_group(proc)
+
+
 def kill_group(proc):
     """Ends a process started with start_new_session and everything it started."""
     if proc.poll() is None:
@@ -96,7 +119,7 @@ class WineSession:
             self._quiet(["wineserver", "-k"], timeout=30)
             self._own_server = False
         if self._xvfb is not None:
-            kill_group(self._xvfb)
+            stop_group(self._xvfb)
             self._xvfb = None
             self.env.pop("DISPLAY", None)
         self._started = False
@@ -112,7 +135,7 @@ class WineSession:
 
     def _start_xvfb(self):
         for n in range(90, 121):
-            if Path(f"/tmp/.X{n}-lock").exists():
+            if display_taken(n):
                 continue
             proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
