@@ -15,6 +15,7 @@
 //   window options: --hwnd=H, --pid=P, --any (hidden windows too), --wait=MS (default 5000)
 //
 // Exit code: 0 sent, 1 no window, 2 bad arguments, 3 no shared block, 4 no answer in time.
+#include "JsonText.h"
 #include "SharedBlock.h"
 
 #include <cerrno>
@@ -105,24 +106,6 @@ HWND FindViewerWindow(const TArgs& args) {
     }
 }
 
-// JSON string with everything outside printable ASCII escaped, so the output
-// reads the same whatever the console's code page.
-std::string JsonString(const std::wstring& text) {
-    std::string out = "\"";
-    for (wchar_t c : text) {
-        if (c == L'"' || c == L'\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            out += escaped;
-        }
-    }
-    return out + "\"";
-}
 
 int Fail(int code, const char* message) {
     std::printf("{\"error\":%s}\n",

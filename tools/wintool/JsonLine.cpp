@@ -1,27 +1,8 @@
 #include "JsonLine.h"
 
+#include "JsonText.h"
+
 #include <cstdio>
-
-namespace {
-
-std::string Quote(const std::wstring& text) {
-    std::string out = "\"";
-    for (wchar_t c : text) {
-        if (c == L'"' || c == L'\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c) & 0xFFFF);
-            out += escaped;
-        }
-    }
-    return out + "\"";
-}
-
-} // namespace
 
 void TJsonLine::Name(const char* name) {
     if (!FBody.empty()) FBody += ",";
@@ -30,7 +11,7 @@ void TJsonLine::Name(const char* name) {
 
 TJsonLine& TJsonLine::Field(const char* name, const std::wstring& text) {
     Name(name);
-    FBody += Quote(text);
+    FBody += JsonString(text);
     return *this;
 }
 
