@@ -472,6 +472,11 @@ LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             DestroyWindow(Handle());
             return 0;
+        case WM_ENDSESSION:
+            // Windows ends the process after this without WM_DESTROY (for
+            // example after the phone's shutdown): keep what the user typed.
+            if (wParam) WriteSettings();
+            return 0;
         case WM_DESTROY:
             FormDestroy();
             PostQuitMessage(0);
