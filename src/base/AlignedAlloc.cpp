@@ -17,7 +17,7 @@ namespace {
 // 36 MB photograph then costs a few dozen page faults instead of thousands,
 // and handing it back to the system takes a tenth of the time.
 constexpr size_t HugePage = size_t(2) << 20;
-constexpr size_t HugeBlockMin = size_t(8) << 20;
+constexpr size_t HugeBlockMin = size_t(4) << 20;
 
 size_t BlockAlignment(size_t size, size_t alignment) {
     return size >= HugeBlockMin && alignment < HugePage ? HugePage : alignment;
