@@ -289,11 +289,14 @@ int main(int argc, char** argv) {
             }
         }
         auto median = [&](int i, int column) { return Timing(contenders[i], column).Median; };
-        if (fastestPeer == 0) fastestName = "(no peer run)";
-        std::printf("| | **1 thread: %.1fx faster than %s; %d threads: speed-up over 1 thread %.1fx with a new "
-                    "resizer, %.1fx reused, %.1fx kernels alone** | | | |\n",
-                    fastestPeer / median(0, 0), fastestName.c_str(), cores, median(0, 0) / median(0, 1),
-                    median(1, 0) / median(1, 1), median(2, 0) / median(2, 1));
+        char versusPeer[96] = "no peer run";
+        if (fastestPeer > 0)
+            std::snprintf(versusPeer, sizeof versusPeer, "%.1fx faster than %s", fastestPeer / median(0, 0),
+                          fastestName.c_str());
+        std::printf("| | **1 thread: %s; %d threads: speed-up over 1 thread %.1fx with a new resizer, %.1fx "
+                    "reused, %.1fx kernels alone** | | | |\n",
+                    versusPeer, cores, median(0, 0) / median(0, 1), median(1, 0) / median(1, 1),
+                    median(2, 0) / median(2, 1));
     }
     return 0;
 }
