@@ -214,14 +214,17 @@ std::string Ms(const TTiming& t) {
 
 } // namespace
 
-// resize_bench [--quick] [TEXT]: --quick runs each case three times; TEXT
+// resize_bench [--quick] [--ours] [TEXT]: --quick runs each case three times;
+// --ours leaves the peers out (quick comparisons of our own changes); TEXT
 // keeps only the cases whose name contains it.
 int main(int argc, char** argv) {
-    bool quick = false;
+    bool quick = false, oursOnly = false;
     const char* only = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0)
             quick = true;
+        else if (std::strcmp(argv[i], "--ours") == 0)
+            oursOnly = true;
         else
             only = argv[i];
     }
@@ -236,7 +239,7 @@ int main(int argc, char** argv) {
     InitColorTables();
     const int32_t cores = TMultiThread::ProcessorCount();
     TMultiThread pool(cores);
-    const auto peers = Peers();
+    const std::vector<TPeer> peers = oursOnly ? std::vector<TPeer>{} : Peers();
 
     std::printf("Processors: %d. Times in ms: median (best) of the rounds.\n\n", cores);
     std::printf("| case | resizer | 1 thread | %d threads | max. levels from reference |\n", cores);
@@ -286,10 +289,14 @@ int main(int argc, char** argv) {
             }
         }
         auto median = [&](int i, int column) { return Timing(contenders[i], column).Median; };
-        std::printf("| | **1 thread: %.1fx faster than %s; %d threads: speed-up over 1 thread %.1fx with a new "
-                    "resizer, %.1fx reused, %.1fx kernels alone** | | | |\n",
-                    fastestPeer / median(0, 0), fastestName.c_str(), cores, median(0, 0) / median(0, 1),
-                    median(1, 0) / median(1, 1), median(2, 0) / median(2, 1));
+        char versusPeer[96] = "no peer run";
+        if (fastestPeer > 0)
+            std::snprintf(versusPeer, sizeof versusPeer, "%.1fx faster than %s", fastestPeer / median(0, 0),
+                          fastestName.c_str());
+        std::printf("| | **1 thread: %s; %d threads: speed-up over 1 thread %.1fx with a new resizer, %.1fx "
+                    "reused, %.1fx kernels alone** | | | |\n",
+                    versusPeer, cores, median(0, 0) / median(0, 1), median(1, 0) / median(1, 1),
+                    median(2, 0) / median(2, 1));
     }
     return 0;
 }

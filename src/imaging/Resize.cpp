@@ -26,21 +26,53 @@ std::unique_ptr<TCustomResize> TResizer::CreateEngine(int32_t channels, bool lin
     return nullptr;
 }
 
-bool TResizer::Prepare(const TImageData& image, int32_t newWidth, int32_t newHeight, int32_t threads) {
-    FEngine->SetThreadCount(threads);
+namespace {
+
+// One weight table to fill: which setter, with what.
+struct TWeightsTask {
+    TWeightSetter* Setter = nullptr; // null: the axis does not change
+    TWeightTable* Table = nullptr;
+    int32_t SrcLen = 0;
+    int32_t Step = 0;
+    int32_t DstLen = 0;
+
+    void Run() const {
+        if (Setter) Setter->SetWeights(*Table, SrcLen, Step, DstLen);
+    }
+};
+
+// The two tables are independent: with a pool, worker 0 fills the horizontal
+// one while worker 1 fills the vertical one (their window values are the
+// serial part of a first resize of a large picture).
+void FillWeightTables(int32_t index, int32_t count, void* data) {
+    const TWeightsTask* tasks = static_cast<const TWeightsTask*>(data);
+    if (count == 1) {
+        tasks[0].Run();
+        tasks[1].Run();
+    } else if (index < 2) {
+        tasks[index].Run();
+    }
+}
+
+} // namespace
+
+bool TResizer::Prepare(const TImageData& image, int32_t newWidth, int32_t newHeight, TMultiThread* pool) {
+    FEngine->SetThreadCount(pool ? pool->WorkerCount() : 1);
     if (FEngine->PreparedFor(image, newWidth, newHeight)) return true;
     FEngine->Release();
     if (!FEngine->Setup(image, newWidth, newHeight)) return false;
     TResizeJob& job = FEngine->Job();
-    if (newWidth != image.Width) {
-        TWeightSetter& setter = newWidth < image.Width ? *FReduceSetter : *FEnlargeSetter;
-        setter.SetWeights(job.HorzWeights, image.Width, job.HorzStep, newWidth);
-    }
-    if (newHeight != image.Height) {
-        TWeightSetter& setter = newHeight < image.Height ? *FReduceSetter : *FEnlargeSetter;
-        const int32_t step = newWidth != image.Width ? FEngine->VertWeightStep() : image.Stride;
-        setter.SetWeights(job.VertWeights, image.Height, step, newHeight);
-    }
+    TWeightsTask tasks[2];
+    if (newWidth != image.Width)
+        tasks[0] = {newWidth < image.Width ? FReduceSetter.get() : FEnlargeSetter.get(), &job.HorzWeights,
+                    image.Width, job.HorzStep, newWidth};
+    if (newHeight != image.Height)
+        tasks[1] = {newHeight < image.Height ? FReduceSetter.get() : FEnlargeSetter.get(), &job.VertWeights,
+                    image.Height, newWidth != image.Width ? FEngine->VertWeightStep() : image.Stride, newHeight};
+    if (pool && tasks[0].Setter && tasks[1].Setter)
+        pool->Run(FillWeightTables, tasks);
+    else
+        FillWeightTables(0, 1, tasks);
     if ((newWidth != image.Width && !job.HorzWeights) || (newHeight != image.Height && !job.VertWeights)) {
         FEngine->Release();
         return false;
@@ -68,7 +100,7 @@ bool TResizer::Resize(TImageData& image, int32_t newWidth, int32_t newHeight, bo
 
     // A pool without workers would run nothing: work on the calling thread then.
     if (pool && pool->WorkerCount() == 0) pool = nullptr;
-    if (!Prepare(image, newWidth, newHeight, pool ? pool->WorkerCount() : 1)) return false;
+    if (!Prepare(image, newWidth, newHeight, pool)) return false;
 
     TResizeJob& job = FEngine->Job();
     const size_t rows = (size_t(newHeight) + 3) & ~size_t(3);

@@ -37,7 +37,7 @@ class TResizer {
     bool Resize(TImageData& image, int32_t newWidth, int32_t newHeight, bool hasAlpha, TMultiThread* pool);
 
   private:
-    bool Prepare(const TImageData& image, int32_t newWidth, int32_t newHeight, int32_t threads);
+    bool Prepare(const TImageData& image, int32_t newWidth, int32_t newHeight, TMultiThread* pool);
     static std::unique_ptr<TCustomResize> CreateEngine(int32_t channels, bool linear);
 
     std::unique_ptr<TCustomResize> FEngine;

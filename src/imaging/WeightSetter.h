@@ -8,6 +8,9 @@
 
 namespace qv {
 
+// TResizer fills the horizontal and the vertical table of a resize at the
+// same time on two workers, possibly with the same setter: filling a table
+// must not change the setter's state.
 class TWeightSetter {
   public:
     virtual ~TWeightSetter() = default;

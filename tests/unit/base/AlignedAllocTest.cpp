@@ -37,7 +37,8 @@ TEST(Stride, LeavesAtLeast64SpareBytesAndIsNeverAMultipleOf1024) {
 
 TEST(AlignedAlloc, ReturnsAlignedWritableBlocksForEveryAlignment) {
     for (size_t alignment : {1u, 2u, 4u, 8u, 16u, 32u, 64u, 4096u}) {
-        for (size_t size : {0u, 1u, 100u, 65536u}) {
+        // The last size takes the large-block path (2 MB pages on Linux).
+        for (size_t size : {0u, 1u, 100u, 65536u, 5u << 20}) {
             auto* p = static_cast<unsigned char*>(AlignedAlloc(size, alignment));
             ASSERT_NE(p, nullptr);
             size_t effective = alignment < 4 ? 4 : alignment;

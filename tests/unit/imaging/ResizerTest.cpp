@@ -157,6 +157,22 @@ TEST_F(TResizerTest, PreparedStateIsReusedAndRebuiltWhenTheGeometryChanges) {
     }
 }
 
+TEST_F(TResizerTest, APoolFillsBothWeightTablesAsTheCallingThreadDoes) {
+    // With a pool the two tables are filled at the same time, with the same
+    // setter when both axes shrink or both grow, or one setter each.
+    const TSize sizes[] = {{20, 15}, {100, 16}, {20, 90}, {100, 90}};
+    TMultiThread pool(3);
+    for (const TSize& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        TOwnedImage a(64, 48, 3), b(64, 48, 3);
+        a.Fill(Noise8);
+        b.Fill(Noise8);
+        ASSERT_TRUE(LanczosResizer(true)->Resize(a.Image, size.width, size.height, false, &pool));
+        ASSERT_TRUE(LanczosResizer(true)->Resize(b.Image, size.width, size.height, false, nullptr));
+        EXPECT_EQ(Samples(a.Image), Samples(b.Image));
+    }
+}
+
 TEST_F(TResizerTest, SwitchingLinearLightTakesEffectOnTheNextResize) {
     TOwnedImage a(30, 30, 1), b(30, 30, 1);
     for (TOwnedImage* img : {&a, &b}) img->Fill([](int32_t x, int32_t, int32_t) { return x % 2 ? 255 : 0; });
