@@ -24,6 +24,8 @@ void WriteFileAtomic(const std::string& path, const void* data, size_t size);
 
 bool DeleteFileAt(const std::string& path);
 
+// The full path of the running program's file.
+std::string ProgramPath();
 // The folder of the running program (without a trailing separator).
 std::string ProgramDir();
 

@@ -187,12 +187,6 @@ void TMainForm::AutoSizeLabel(HWND label, HFONT font) {
     SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-std::string TMainForm::ProgramPath() const {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return Narrow(path);
-}
-
 void TMainForm::FormCreate() {
     CreateControls();
     FViewerPlatform = std::make_unique<TWin32ViewerPlatform>();
@@ -317,18 +311,14 @@ bool TMainForm::ChooseFiles(const std::string& current, const wchar_t* filter, b
     return true;
 }
 
-void TMainForm::Button1Click() {
+void TMainForm::ChooseFileInto(HWND edit, const wchar_t* filter) {
     TStringList files;
-    if (ChooseFiles(GetText(LabeledEdit1), L"(TVTest.exe)\0TVTest.exe\0", false, files) && FileExists(files[0]))
-        SetText(LabeledEdit1, files[0]);
+    if (ChooseFiles(GetText(edit), filter, false, files) && FileExists(files[0])) SetText(edit, files[0]);
 }
 
-void TMainForm::Button8Click() {
-    TStringList files;
-    if (ChooseFiles(GetText(LabeledEdit5), L"(EpgDataCap3.dll)\0EpgDataCap3.dll\0", false, files) &&
-        FileExists(files[0]))
-        SetText(LabeledEdit5, files[0]);
-}
+void TMainForm::Button1Click() { ChooseFileInto(LabeledEdit1, L"(TVTest.exe)\0TVTest.exe\0"); }
+
+void TMainForm::Button8Click() { ChooseFileInto(LabeledEdit5, L"(EpgDataCap3.dll)\0EpgDataCap3.dll\0"); }
 
 void TMainForm::Button3Click() {
     // Open in the folder of the last driver, else in TVTest's folder.
@@ -356,14 +346,21 @@ void TMainForm::Button4Click() {
     FBonDriverPaths.erase(FBonDriverPaths.begin() + i);
 }
 
-void TMainForm::Button5Click() {
+bool TMainForm::BrowseFolder(const wchar_t* title, std::string& folder) {
     RECT r;
     GetWindowRect(Handle(), &r);
     TBrowseFolderBox box;
-    box.Title = L"アクセス許可フォルダ";
+    box.Title = title;
     box.Flags |= 0x40; // BIF_NEWDIALOGSTYLE
     box.Left = r.left + 22, box.Top = r.top + 22;
-    if (box.Browse()) AddItem(ListBox2, Narrow(box.Path()));
+    if (!box.Browse()) return false;
+    folder = Narrow(box.Path());
+    return true;
+}
+
+void TMainForm::Button5Click() {
+    std::string folder;
+    if (BrowseFolder(L"アクセス許可フォルダ", folder)) AddItem(ListBox2, folder);
 }
 
 void TMainForm::Button6Click() {
@@ -372,13 +369,8 @@ void TMainForm::Button6Click() {
 }
 
 void TMainForm::Button7Click() {
-    RECT r;
-    GetWindowRect(Handle(), &r);
-    TBrowseFolderBox box;
-    box.Title = L"EDCB EpgDataフォルダ";
-    box.Flags |= 0x40;
-    box.Left = r.left + 22, box.Top = r.top + 22;
-    if (box.Browse()) SetWindowTextW(LabeledEdit3, box.Path().c_str());
+    std::string folder;
+    if (BrowseFolder(L"EDCB EpgDataフォルダ", folder)) SetText(LabeledEdit3, folder);
 }
 
 void TMainForm::Button2Click() { RegisterStartup(); }

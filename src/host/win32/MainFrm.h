@@ -64,7 +64,10 @@ class TMainForm : public TForm, public IMainThread {
 
     // A file chooser on OpenDialog1's rules: true with the chosen paths.
     bool ChooseFiles(const std::string& current, const wchar_t* filter, bool multiple, TStringList& files);
-    std::string ProgramPath() const;
+    // A single existing file chosen into an edit (TVTest.exe, EpgDataCap3.dll).
+    void ChooseFileInto(HWND edit, const wchar_t* filter);
+    // TBrowseFolderBox placed beside the window; true with the chosen folder.
+    bool BrowseFolder(const wchar_t* title, std::string& folder);
 
     // Controls, named as on the form.
     HWND LabeledEdit1 = nullptr, LabeledEdit2 = nullptr, LabeledEdit3 = nullptr, LabeledEdit4 = nullptr,

@@ -5,6 +5,7 @@
 
 #include "base/Path.h"
 #include "base/TextConv.h"
+#include "platform/File.h"
 
 namespace qv {
 
@@ -12,15 +13,14 @@ bool RegisterStartup() {
     wchar_t folder[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_STARTUP | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder)))
         return false;
-    wchar_t program[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, program, MAX_PATH);
-    std::wstring workDir = Widen(ExtractFileDir(Narrow(program)));
+    const std::string programPath = ProgramPath();
+    std::wstring program = Widen(programPath), workDir = Widen(ExtractFileDir(programPath));
 
     IShellLinkW* link = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&link))))
         return false;
-    link->SetPath(program);
+    link->SetPath(program.c_str());
     link->SetWorkingDirectory(workDir.c_str());
     IPersistFile* file = nullptr;
     bool ok = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)));

@@ -79,11 +79,15 @@ void WriteFileAtomic(const std::string& path, const void* data, size_t size) {
 
 bool DeleteFileAt(const std::string& path) { return ::unlink(OsPath(path).c_str()) == 0; }
 
-std::string ProgramDir() {
+std::string ProgramPath() {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    return ExtractFileDir(std::string(buf, static_cast<size_t>(n)));
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+std::string ProgramDir() {
+    std::string path = ProgramPath();
+    return path.empty() ? "." : ExtractFileDir(path);
 }
 
 } // namespace qv

@@ -95,11 +95,13 @@ void WriteFileAtomic(const std::string& path, const void* data, size_t size) {
 
 bool DeleteFileAt(const std::string& path) { return DeleteFileW(Widen(path).c_str()) != 0; }
 
-std::string ProgramDir() {
+std::string ProgramPath() {
     std::wstring buf(32768, L'\0');
     DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
     buf.resize(n);
-    return ExtractFileDir(Narrow(buf));
+    return Narrow(buf);
 }
+
+std::string ProgramDir() { return ExtractFileDir(ProgramPath()); }
 
 } // namespace qv
