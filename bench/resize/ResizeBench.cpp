@@ -17,6 +17,7 @@
 #include "Peers.h"
 #include "base/AlignedAlloc.h"
 #include "imaging/ColorTables.h"
+#include "imaging/Imgrw.h"
 #include "imaging/MultiThread.h"
 #include "imaging/ReferenceResampler.h"
 #include "imaging/Resize.h"
@@ -90,24 +91,19 @@ std::unique_ptr<TResizer> LanczosResizer() {
     return resizer;
 }
 
-// One resize as an owner does it, then the result brought to 8 bits. With
-// `reused` null a fresh resizer prepares weights, tiles and work areas
-// anew; otherwise the resizer keeps them from the run before.
+// One resize as an owner does it, then the result brought to 8 bits by the
+// codec bridge. With `reused` null a fresh resizer prepares weights, tiles
+// and work areas anew; otherwise the resizer keeps them from the run before.
 double OursOnce(const TPicture& src, TPicture& dst, TMultiThread* pool, TResizer* reused) {
     TImageData img = ImageOf(src);
     const double t0 = Seconds();
     std::unique_ptr<TResizer> fresh = reused ? nullptr : LanczosResizer();
     TResizer& resizer = reused ? *reused : *fresh;
     resizer.Resize(img, dst.Width, dst.Height, src.Channels == 4, pool);
-    // As the codec bridge brings a resized picture back to 8 bits.
-    const int32_t round = dst.Channels == 3 ? 32 : 0;
-    const int32_t samples = dst.Width * dst.Channels; // local: the byte stores below may alias anything
-    for (int32_t y = 0; y < img.Height; ++y) {
-        const auto* row = reinterpret_cast<const uint16_t*>(img.Pixels + size_t(y) * img.Stride);
-        uint8_t* out = &dst.Samples[size_t(y) * samples];
-        for (int32_t i = 0; i < samples; ++i) out[i] = uint8_t((row[i] + round) >> 6);
-    }
+    ImageTo8Bit(img);
     const double t1 = Seconds();
+    const size_t row = size_t(dst.Width) * dst.Channels;
+    for (int32_t y = 0; y < img.Height; ++y) std::memcpy(&dst.Samples[y * row], img.Pixels + size_t(y) * img.Stride, row);
     AlignedFree(img.Pixels);
     return t1 - t0;
 }

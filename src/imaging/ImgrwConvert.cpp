@@ -1,5 +1,9 @@
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/AlignedAlloc.h"
 #include "imaging/Imgrw.h"
 
@@ -36,6 +40,27 @@ inline uint8_t ScaleByInk(uint8_t v, uint8_t k) {
     return uint8_t((t + (t >> 8)) >> 8);
 }
 
+// One row of 16-bit samples to bytes in place. Each byte lands at or before
+// the sample it comes from, and every block of samples is read before its
+// bytes are stored, so no sample is overwritten before it is read.
+void RowTo8Bit(uint8_t* row, size_t samples, uint16_t bias) {
+    const auto* src = reinterpret_cast<const uint16_t*>(row);
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Saturating add, then the signed pack clamps the shifted values
+    // (at most 1023) to 255, as the scalar form does.
+    const __m128i b = _mm_set1_epi16(short(bias));
+    for (; i + 16 <= samples; i += 16) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8));
+        const __m128i bytes = _mm_packus_epi16(_mm_srli_epi16(_mm_adds_epu16(lo, b), 6),
+                                               _mm_srli_epi16(_mm_adds_epu16(hi, b), 6));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), bytes);
+    }
+#endif
+    for (; i < samples; ++i) row[i] = uint8_t(std::min<uint32_t>((src[i] + uint32_t(bias)) >> 6, 255));
+}
+
 } // namespace
 
 bool GrayAlphaToBgra(TImageData& image) {
@@ -60,15 +85,9 @@ bool CmykToBgr(TImageData& image) {
 void ImageTo8Bit(TImageData& image) {
     if (image.Bits != 14) return;
     // Colour rounds to the nearest level; gray and alpha images truncate.
-    const uint32_t bias = image.Channels == 3 ? 32 : 0;
+    const uint16_t bias = image.Channels == 3 ? 32 : 0;
     const size_t samples = size_t(image.Width) * image.Channels;
-    for (int32_t y = 0; y < image.Height; ++y) {
-        uint8_t* row = image.Pixels + size_t(y) * image.Stride;
-        const auto* src = reinterpret_cast<const uint16_t*>(row);
-        // Each byte lands at or before the sample it comes from.
-        for (size_t i = 0; i < samples; ++i)
-            row[i] = uint8_t(std::min<uint32_t>((src[i] + bias) >> 6, 255));
-    }
+    for (int32_t y = 0; y < image.Height; ++y) RowTo8Bit(image.Pixels + size_t(y) * image.Stride, samples, bias);
     image.Bits = 8;
 }
 

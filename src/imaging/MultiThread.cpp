@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "imaging/ProcessorCount.h"
+#include "imaging/Processors.h"
 
 namespace qv {
 
@@ -27,6 +27,7 @@ TWorkerThread::~TWorkerThread() {
 }
 
 void TWorkerThread::Execute() {
+    FSlot.Processor.store(PlaceWorkerThread(FSlot.Index), std::memory_order_relaxed);
     while (FSlot.RunFlag.load() != 0) {
         FSlot.StartEvent.Wait();
         if (FSlot.RunFlag.load() == 0) break; // woken to stop
@@ -64,11 +65,17 @@ TMultiThread::~TMultiThread() {
 }
 
 void TMultiThread::Run(TJobProc job, void* data) {
+    const int32_t here = CurrentProcessor();
+    int32_t last = -1;
     for (int32_t i = 0; i < FCount; ++i) {
         FSlots[i].Job = job;
         FSlots[i].Data = data;
-        FSlots[i].StartEvent.Signal();
+        if (here >= 0 && last < 0 && FSlots[i].Processor.load(std::memory_order_relaxed) == here)
+            last = i;
+        else
+            FSlots[i].StartEvent.Signal();
     }
+    if (last >= 0) FSlots[last].StartEvent.Signal();
     for (int32_t i = 0; i < FCount; ++i) FSlots[i].DoneEvent.Wait();
 }
 

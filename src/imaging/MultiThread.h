@@ -32,6 +32,7 @@ class TWorkerThread;
 // What one worker shares with the pool.
 struct TWorkerSlot {
     std::atomic<int32_t> RunFlag{-1}; // cleared to 0 to make the worker end
+    std::atomic<int32_t> Processor{-1}; // where the worker is kept, once it has started; -1 unknown
     int32_t Index = 0;
     int32_t Count = 0;
     TJobProc Job = nullptr;           // set by each run, before StartEvent
@@ -67,7 +68,9 @@ class TMultiThread {
     TMultiThread& operator=(const TMultiThread&) = delete;
 
     // Calls job(index, count, data) once on every worker and returns when all
-    // calls have returned. One caller at a time.
+    // calls have returned. One caller at a time. The worker kept on the
+    // caller's processor is started last: started earlier, it would take that
+    // processor from the caller before the others were started.
     void Run(TJobProc job, void* data);
     int32_t WorkerCount() const { return FCount; }
 

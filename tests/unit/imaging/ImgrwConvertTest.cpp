@@ -2,7 +2,9 @@
 // the resampler's results back to 8 bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ImgrwTestSupport.h"
 
@@ -145,6 +147,24 @@ TEST(ImageTo8Bit, KeepsEverySampleInItsPlace) {
     for (int row = 0; row < 5; ++row)
         for (int i = 0; i < 36; ++i)
             ASSERT_EQ(image.data.Pixels[size_t(row) * image.data.Stride + i], expected[i % 7]);
+}
+
+TEST(ImageTo8Bit, WideRowsConvertBlockByBlockWithTheSameRoundingAndClamp) {
+    // 67 pixels of 3 channels: whole blocks of 16 samples and a tail, with
+    // levels above the scale (never from a resize) clamped to 255.
+    const std::vector<uint16_t> levels = {0, 31, 32, 12831, 12832, 16319, 16320, 16351, 16352, 65535, 1000};
+    for (int channels : {1, 3, 4}) {
+        TOwnedImage image;
+        Fill16(image, 67, 2, channels, levels);
+        qv::ImageTo8Bit(image.data);
+        const uint32_t bias = channels == 3 ? 32 : 0;
+        for (int row = 0; row < 2; ++row)
+            for (int i = 0; i < 67 * channels; ++i) {
+                const uint32_t level = levels[size_t(i) % levels.size()];
+                ASSERT_EQ(image.data.Pixels[size_t(row) * image.data.Stride + i], std::min<uint32_t>((level + bias) >> 6, 255))
+                    << channels << " channels, row " << row << ", sample " << i;
+            }
+    }
 }
 
 TEST(ImageTo8Bit, LeavesAn8BitImageAlone) {
