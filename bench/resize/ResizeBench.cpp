@@ -100,7 +100,7 @@ double OursOnce(const TPicture& src, TPicture& dst, TMultiThread* pool, TResizer
     std::unique_ptr<TResizer> fresh = reused ? nullptr : LanczosResizer();
     TResizer& resizer = reused ? *reused : *fresh;
     resizer.Resize(img, dst.Width, dst.Height, src.Channels == 4, pool);
-    ImageTo8Bit(img);
+    ImageTo8Bit(img, pool);
     const double t1 = Seconds();
     const size_t row = size_t(dst.Width) * dst.Channels;
     for (int32_t y = 0; y < img.Height; ++y) std::memcpy(&dst.Samples[y * row], img.Pixels + size_t(y) * img.Stride, row);

@@ -17,6 +17,7 @@
 namespace qv {
 
 class IUserMessages;
+class TMultiThread;
 
 // ---- Loading (ImgrwLibrary.cpp) ----
 
@@ -83,6 +84,7 @@ bool GrayAlphaToBgra(TImageData& image);
 bool CmykToBgr(TImageData& image);
 // 16-bit samples on the 0..16320 scale (bits 14, a resize's result) to 8-bit
 // samples in the same buffer with the same stride; nothing for 8-bit images.
-void ImageTo8Bit(TImageData& image);
+// With a pool (the one the picture was resized on) its workers share the rows.
+void ImageTo8Bit(TImageData& image, TMultiThread* pool = nullptr);
 
 } // namespace qv

@@ -6,6 +6,7 @@
 
 #include "base/AlignedAlloc.h"
 #include "imaging/Imgrw.h"
+#include "imaging/MultiThread.h"
 
 namespace qv {
 
@@ -61,6 +62,17 @@ void RowTo8Bit(uint8_t* row, size_t samples, uint16_t bias) {
     for (; i < samples; ++i) row[i] = uint8_t(std::min<uint32_t>((src[i] + uint32_t(bias)) >> 6, 255));
 }
 
+// A share of the rows for each worker: rows are independent.
+void RowsTo8Bit(int32_t index, int32_t count, void* data) {
+    const TImageData& image = *static_cast<const TImageData*>(data);
+    // Colour rounds to the nearest level; gray and alpha images truncate.
+    const uint16_t bias = image.Channels == 3 ? 32 : 0;
+    const size_t samples = size_t(image.Width) * image.Channels;
+    const int32_t end = int32_t(int64_t(image.Height) * (index + 1) / count);
+    for (int32_t y = int32_t(int64_t(image.Height) * index / count); y < end; ++y)
+        RowTo8Bit(image.Pixels + size_t(y) * image.Stride, samples, bias);
+}
+
 } // namespace
 
 bool GrayAlphaToBgra(TImageData& image) {
@@ -82,12 +94,12 @@ bool CmykToBgr(TImageData& image) {
     return true;
 }
 
-void ImageTo8Bit(TImageData& image) {
+void ImageTo8Bit(TImageData& image, TMultiThread* pool) {
     if (image.Bits != 14) return;
-    // Colour rounds to the nearest level; gray and alpha images truncate.
-    const uint16_t bias = image.Channels == 3 ? 32 : 0;
-    const size_t samples = size_t(image.Width) * image.Channels;
-    for (int32_t y = 0; y < image.Height; ++y) RowTo8Bit(image.Pixels + size_t(y) * image.Stride, samples, bias);
+    if (pool && pool->WorkerCount() > 0)
+        pool->Run(RowsTo8Bit, &image);
+    else
+        RowsTo8Bit(0, 1, &image);
     image.Bits = 8;
 }
 

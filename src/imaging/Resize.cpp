@@ -28,29 +28,26 @@ std::unique_ptr<TCustomResize> TResizer::CreateEngine(int32_t channels, bool lin
 
 namespace {
 
-// One weight table to fill: which setter, with what.
+// One weight table of a resize: which setter, with what lengths. Setter is
+// null when the axis keeps its length.
 struct TWeightsTask {
-    TWeightSetter* Setter = nullptr; // null: the axis does not change
+    TWeightSetter* Setter = nullptr;
     TWeightTable* Table = nullptr;
     int32_t SrcLen = 0;
     int32_t Step = 0;
     int32_t DstLen = 0;
-
-    void Run() const {
-        if (Setter) Setter->SetWeights(*Table, SrcLen, Step, DstLen);
-    }
+    bool Split = false; // laid out, its weights still to be filled part by part
 };
 
-// The two tables are independent: with a pool, worker 0 fills the horizontal
-// one while worker 1 fills the vertical one (their window values are the
-// serial part of a first resize of a large picture).
-void FillWeightTables(int32_t index, int32_t count, void* data) {
-    const TWeightsTask* tasks = static_cast<const TWeightsTask*>(data);
-    if (count == 1) {
-        tasks[0].Run();
-        tasks[1].Run();
-    } else if (index < 2) {
-        tasks[index].Run();
+// Every worker computes the weights of its share of the positions of both
+// tables: the window values are the costly part of a first resize.
+void FillWeightParts(int32_t index, int32_t count, void* data) {
+    for (int axis = 0; axis < 2; ++axis) {
+        const TWeightsTask& t = static_cast<const TWeightsTask*>(data)[axis];
+        if (!t.Split) continue;
+        const int32_t begin = int32_t(int64_t(t.DstLen) * index / count);
+        const int32_t end = int32_t(int64_t(t.DstLen) * (index + 1) / count);
+        t.Setter->FillPart(*t.Table, t.SrcLen, t.DstLen, begin, end);
     }
 }
 
@@ -69,13 +66,17 @@ bool TResizer::Prepare(const TImageData& image, int32_t newWidth, int32_t newHei
     if (newHeight != image.Height)
         tasks[1] = {newHeight < image.Height ? FReduceSetter.get() : FEnlargeSetter.get(), &job.VertWeights,
                     image.Height, newWidth != image.Width ? FEngine->VertWeightStep() : image.Stride, newHeight};
-    if (pool && tasks[0].Setter && tasks[1].Setter)
-        pool->Run(FillWeightTables, tasks);
-    else
-        FillWeightTables(0, 1, tasks);
+    for (TWeightsTask& t : tasks)
+        if (t.Setter) t.Split = t.Setter->LayOut(*t.Table, t.SrcLen, t.Step, t.DstLen);
     if ((newWidth != image.Width && !job.HorzWeights) || (newHeight != image.Height && !job.VertWeights)) {
         FEngine->Release();
         return false;
+    }
+    if (tasks[0].Split || tasks[1].Split) {
+        if (pool)
+            pool->Run(FillWeightParts, tasks);
+        else
+            FillWeightParts(0, 1, tasks);
     }
     FEngine->BuildTiles();
     return true;

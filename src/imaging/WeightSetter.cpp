@@ -1,7 +1,7 @@
 #include "imaging/WeightSetter.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -20,41 +20,78 @@ void TWeightSetter::SetWeights(TWeightTable& table, int32_t srcLen, int32_t step
         EnlargeWeights(table, srcLen, step, dstLen);
 }
 
-template <typename FirstTap, typename Distance>
-void TWndFuncWeightSetter::FillWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen,
-                                       int32_t taps, FirstTap firstTap, Distance distance) {
-    FreeWeightTable(table);
-    if (srcLen <= 0 || dstLen <= 0) return;
-    const size_t entryBytes = 4 * (size_t(taps) + 2);
-    table = static_cast<TWeightTable>(AlignedAlloc(sizeof(TWeightEntry*) * dstLen, 8));
-    auto* block = static_cast<uint8_t*>(AlignedAlloc(entryBytes * dstLen, 8));
+bool TWeightSetter::LayOut(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) {
+    SetWeights(table, srcLen, step, dstLen);
+    return false;
+}
+
+void TWeightSetter::FillPart(TWeightTable&, int32_t, int32_t, int32_t, int32_t) {}
+
+int64_t TWndFuncWeightSetter::TTaps::First(int32_t i) const {
+    const double c = Reduce ? (i - Radius + 0.5) * Scale : (i + 0.5) * Scale - Radius;
+    return static_cast<int64_t>(std::floor(c + 0.5));
+}
+
+double TWndFuncWeightSetter::TTaps::Distance(int32_t i, int64_t j) const {
+    if (Reduce) return (j + 0.5) * DstLen / SrcLen - (i + 0.5);
+    return j + 0.5 - (i + 0.5) * Scale;
+}
+
+TWndFuncWeightSetter::TTaps TWndFuncWeightSetter::Taps(int32_t srcLen, int32_t dstLen, bool reduce) const {
+    TTaps taps{};
+    taps.Reduce = reduce;
+    taps.Scale = double(srcLen) / dstLen;
+    taps.SrcLen = srcLen;
+    taps.DstLen = dstLen;
+    taps.Radius = FRadius;
+    taps.Count = reduce ? static_cast<int32_t>((2 * int64_t(FRadius) * srcLen + dstLen - 1) / dstLen) : 2 * FRadius;
+    return taps;
+}
+
+// Allocates the table and writes each entry's offset and count; the weights
+// stay zero until FillTaps.
+bool TWndFuncWeightSetter::LayOutTaps(TWeightTable& table, const TTaps& taps, int32_t step) {
+    const size_t entryBytes = 4 * (size_t(taps.Count) + 2);
+    table = static_cast<TWeightTable>(AlignedAlloc(sizeof(TWeightEntry*) * taps.DstLen, 8));
+    auto* block = static_cast<uint8_t*>(AlignedAlloc(entryBytes * taps.DstLen, 8));
     if (!table || !block) {
         AlignedFree(table);
         AlignedFree(block);
         table = nullptr;
-        return;
+        return false;
     }
-    std::memset(block, 0, entryBytes * dstLen);
-    std::vector<double> w(taps);
+    std::memset(block, 0, entryBytes * taps.DstLen);
     uint8_t* next = block;
-    for (int32_t i = 0; i < dstLen; ++i) {
-        const int64_t j0 = firstTap(i);
-        const int64_t last = j0 + taps - 1;
+    for (int32_t i = 0; i < taps.DstLen; ++i) {
+        const int64_t j0 = taps.First(i);
+        const int64_t last = j0 + taps.Count - 1;
         const int64_t first = j0 > 0 ? j0 : 0;
-        const int32_t count = static_cast<int32_t>(last < srcLen ? last - first + 1 : srcLen - first);
         auto* entry = reinterpret_cast<TWeightEntry*>(next);
         table[i] = entry;
-        next += 4 * (size_t(count) + 2);
         entry->Offset = static_cast<int32_t>(first * step);
-        entry->Count = count;
+        entry->Count = static_cast<int32_t>(last < taps.SrcLen ? last - first + 1 : taps.SrcLen - first);
+        next += 4 * (size_t(entry->Count) + 2);
+    }
+    return true;
+}
+
+// The weights of positions begin .. end - 1: window values, the taps beyond
+// either edge folded onto the edge sample, normalised in double precision.
+void TWndFuncWeightSetter::FillTaps(TWeightTable& table, const TTaps& taps, int32_t begin, int32_t end) {
+    std::vector<double> w(size_t(taps.Count));
+    for (int32_t i = begin; i < end; ++i) {
+        TWeightEntry* entry = table[i];
+        const int32_t count = entry->Count;
+        const int64_t j0 = taps.First(i);
+        const int64_t first = j0 > 0 ? j0 : 0;
         std::fill(w.begin(), w.begin() + count, 0.0);
         double sum = 0;
-        for (int64_t j = j0; j <= last; ++j) {
-            const double v = WindowValue(distance(i, j));
+        for (int64_t j = j0; j < j0 + taps.Count; ++j) {
+            const double v = WindowValue(taps.Distance(i, j));
             sum += v;
             if (j <= 0)
                 w[0] += v;
-            else if (j >= srcLen)
+            else if (j >= taps.SrcLen)
                 w[count - 1] += v;
             else
                 w[j - first] = v;
@@ -64,23 +101,29 @@ void TWndFuncWeightSetter::FillWeights(TWeightTable& table, int32_t srcLen, int3
     }
 }
 
+bool TWndFuncWeightSetter::LayOut(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) {
+    FreeWeightTable(table);
+    if (srcLen <= 0 || dstLen <= 0) return false;
+    return LayOutTaps(table, Taps(srcLen, dstLen, dstLen < srcLen), step);
+}
+
+void TWndFuncWeightSetter::FillPart(TWeightTable& table, int32_t srcLen, int32_t dstLen, int32_t begin, int32_t end) {
+    if (!table || srcLen <= 0 || dstLen <= 0) return;
+    FillTaps(table, Taps(srcLen, dstLen, dstLen < srcLen), std::max(begin, 0), std::min(end, dstLen));
+}
+
 void TWndFuncWeightSetter::ReduceWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) {
-    if (dstLen <= 0) return FreeWeightTable(table);
-    const int64_t taps = (2 * int64_t(FRadius) * srcLen + dstLen - 1) / dstLen;
-    const double scale = double(srcLen) / dstLen;
-    FillWeights(
-        table, srcLen, step, dstLen, static_cast<int32_t>(taps),
-        [&](int32_t i) { return static_cast<int64_t>(std::floor((i - FRadius + 0.5) * scale + 0.5)); },
-        [&](int32_t i, int64_t j) { return (j + 0.5) * dstLen / srcLen - (i + 0.5); });
+    FreeWeightTable(table);
+    if (srcLen <= 0 || dstLen <= 0) return;
+    const TTaps taps = Taps(srcLen, dstLen, true);
+    if (LayOutTaps(table, taps, step)) FillTaps(table, taps, 0, dstLen);
 }
 
 void TWndFuncWeightSetter::EnlargeWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) {
-    if (dstLen <= 0) return FreeWeightTable(table);
-    const double scale = double(srcLen) / dstLen;
-    FillWeights(
-        table, srcLen, step, dstLen, 2 * FRadius,
-        [&](int32_t i) { return static_cast<int64_t>(std::floor((i + 0.5) * scale - FRadius + 0.5)); },
-        [&](int32_t i, int64_t j) { return j + 0.5 - (i + 0.5) * scale; });
+    FreeWeightTable(table);
+    if (srcLen <= 0 || dstLen <= 0) return;
+    const TTaps taps = Taps(srcLen, dstLen, false);
+    if (LayOutTaps(table, taps, step)) FillTaps(table, taps, 0, dstLen);
 }
 
 TLanczos::TLanczos(int32_t parameter) {

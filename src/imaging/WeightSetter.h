@@ -8,9 +8,12 @@
 
 namespace qv {
 
-// TResizer fills the horizontal and the vertical table of a resize at the
-// same time on two workers, possibly with the same setter: filling a table
-// must not change the setter's state.
+// A table can be filled in two steps, so that the workers of a pool share
+// the costly part: LayOut allocates it and places every entry (offset and
+// count), then FillPart computes the weights of a range of positions; the
+// parts may run at the same time on different threads, also for the two
+// tables of one resize with the same setter, so neither step may change the
+// setter's state.
 class TWeightSetter {
   public:
     virtual ~TWeightSetter() = default;
@@ -21,6 +24,14 @@ class TWeightSetter {
     virtual void EnlargeWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) = 0;
     // Reduce when the destination is smaller, else enlarge.
     void SetWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen);
+
+    // The first step. True when the weights are still to be filled by
+    // FillPart; false when the table is complete (a setter that cannot split
+    // its work fills it here) or could not be made (then it is null).
+    virtual bool LayOut(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen);
+    // The weights of positions begin .. end - 1 of a table from LayOut with
+    // the same lengths.
+    virtual void FillPart(TWeightTable& table, int32_t srcLen, int32_t dstLen, int32_t begin, int32_t end);
 };
 
 // Weights from a window function of the given radius; taps that fall outside
@@ -29,6 +40,8 @@ class TWndFuncWeightSetter : public TWeightSetter {
   public:
     void ReduceWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) override;
     void EnlargeWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) override;
+    bool LayOut(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) override;
+    void FillPart(TWeightTable& table, int32_t srcLen, int32_t dstLen, int32_t begin, int32_t end) override;
     virtual double WindowValue(double x) = 0;
     int32_t Radius() const { return FRadius; }
 
@@ -36,11 +49,19 @@ class TWndFuncWeightSetter : public TWeightSetter {
     int32_t FRadius = 1;
 
   private:
-    // The shared loop: position i's taps start at firstTap(i) and the tap
-    // j's distance is distance(i, j).
-    template <typename FirstTap, typename Distance>
-    void FillWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen, int32_t taps,
-                     FirstTap firstTap, Distance distance);
+    // Where output position i's taps lie: the first one's source index, and
+    // the window distance of tap j.
+    struct TTaps {
+        int32_t Count;    // taps per position
+        bool Reduce;
+        double Scale;     // srcLen / dstLen
+        int32_t SrcLen, DstLen, Radius;
+        int64_t First(int32_t i) const;
+        double Distance(int32_t i, int64_t j) const;
+    };
+    TTaps Taps(int32_t srcLen, int32_t dstLen, bool reduce) const;
+    bool LayOutTaps(TWeightTable& table, const TTaps& taps, int32_t step);
+    void FillTaps(TWeightTable& table, const TTaps& taps, int32_t begin, int32_t end);
 };
 
 class TLanczos : public TWndFuncWeightSetter {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "ImgrwTestSupport.h"
+#include "imaging/MultiThread.h"
 
 using qvtest::FillImage;
 using qvtest::TOwnedImage;
@@ -164,6 +166,23 @@ TEST(ImageTo8Bit, WideRowsConvertBlockByBlockWithTheSameRoundingAndClamp) {
                 ASSERT_EQ(image.data.Pixels[size_t(row) * image.data.Stride + i], std::min<uint32_t>((level + bias) >> 6, 255))
                     << channels << " channels, row " << row << ", sample " << i;
             }
+    }
+}
+
+TEST(ImageTo8Bit, APoolSharesTheRowsAndGetsTheSameBytes) {
+    // 5 rows on 8 workers: some workers have no row at all.
+    for (int32_t height : {5, 37}) {
+        TOwnedImage alone, pooled;
+        Fill16(alone, 45, height, 3, {0, 31, 32, 16320, 12831, 7000, 65535});
+        Fill16(pooled, 45, height, 3, {0, 31, 32, 16320, 12831, 7000, 65535});
+        qv::TMultiThread pool(8);
+        qv::ImageTo8Bit(alone.data);
+        qv::ImageTo8Bit(pooled.data, &pool);
+        EXPECT_EQ(pooled.data.Bits, 8);
+        for (int32_t row = 0; row < height; ++row)
+            ASSERT_EQ(0, std::memcmp(alone.data.Pixels + size_t(row) * alone.data.Stride,
+                                     pooled.data.Pixels + size_t(row) * pooled.data.Stride, 45 * 3))
+                << "row " << row;
     }
 }
 

@@ -157,20 +157,52 @@ TEST_F(TResizerTest, PreparedStateIsReusedAndRebuiltWhenTheGeometryChanges) {
     }
 }
 
-TEST_F(TResizerTest, APoolFillsBothWeightTablesAsTheCallingThreadDoes) {
-    // With a pool the two tables are filled at the same time, with the same
-    // setter when both axes shrink or both grow, or one setter each.
-    const TSize sizes[] = {{20, 15}, {100, 16}, {20, 90}, {100, 90}};
-    TMultiThread pool(3);
-    for (const TSize& size : sizes) {
-        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
-        TOwnedImage a(64, 48, 3), b(64, 48, 3);
-        a.Fill(Noise8);
-        b.Fill(Noise8);
-        ASSERT_TRUE(LanczosResizer(true)->Resize(a.Image, size.width, size.height, false, &pool));
-        ASSERT_TRUE(LanczosResizer(true)->Resize(b.Image, size.width, size.height, false, nullptr));
-        EXPECT_EQ(Samples(a.Image), Samples(b.Image));
+TEST_F(TResizerTest, APoolSharesTheWeightsOutAndGetsWhatTheCallingThreadGets) {
+    // With a pool every worker fills a part of both tables, with the same
+    // setter when both axes shrink or both grow, or one setter each; more
+    // workers than positions leave some workers nothing to do.
+    const TSize sizes[] = {{20, 15}, {100, 16}, {20, 90}, {100, 90}, {3, 2}};
+    for (int32_t workers : {3, 8}) {
+        TMultiThread pool(workers);
+        for (const TSize& size : sizes) {
+            SCOPED_TRACE(testing::Message() << workers << " workers, " << size.width << "x" << size.height);
+            TOwnedImage a(64, 48, 3), b(64, 48, 3);
+            a.Fill(Noise8);
+            b.Fill(Noise8);
+            ASSERT_TRUE(LanczosResizer(true)->Resize(a.Image, size.width, size.height, false, &pool));
+            ASSERT_TRUE(LanczosResizer(true)->Resize(b.Image, size.width, size.height, false, nullptr));
+            EXPECT_EQ(Samples(a.Image), Samples(b.Image));
+        }
     }
+}
+
+namespace {
+// A setter that knows only the two whole-table operations, as any setter of
+// another window might: it fills its tables in one piece.
+class TWholeTableSetter : public TWeightSetter {
+  public:
+    void ReduceWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) override {
+        FLanczos.ReduceWeights(table, srcLen, step, dstLen);
+    }
+    void EnlargeWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) override {
+        FLanczos.EnlargeWeights(table, srcLen, step, dstLen);
+    }
+
+  private:
+    TLanczos FLanczos{2};
+};
+} // namespace
+
+TEST_F(TResizerTest, ASetterThatCannotSplitItsTablesStillWorksWithAPool) {
+    TMultiThread pool(4);
+    TOwnedImage a(64, 48, 3), b(64, 48, 3);
+    a.Fill(Noise8);
+    b.Fill(Noise8);
+    TResizer whole;
+    whole.SetWeightSetters(std::make_unique<TWholeTableSetter>(), std::make_unique<TWholeTableSetter>(), true);
+    ASSERT_TRUE(whole.Resize(a.Image, 20, 90, false, &pool));
+    ASSERT_TRUE(LanczosResizer(true)->Resize(b.Image, 20, 90, false, nullptr));
+    EXPECT_EQ(Samples(a.Image), Samples(b.Image));
 }
 
 TEST_F(TResizerTest, SwitchingLinearLightTakesEffectOnTheNextResize) {

@@ -141,6 +141,31 @@ TEST(WeightTable, TapsBeyondTheEdgesAreFoldedOntoTheEdgeSamples) {
     }
 }
 
+TEST(WeightTable, LaidOutAndFilledInPartsItEqualsTheWholeTable) {
+    struct {
+        int32_t src, dst, step, parts;
+    } cases[] = {{4000, 1000, 48, 8}, {100, 640, 48, 3}, {7, 5, 1, 7}, {1, 9, 4, 4}, {2, 1, 4, 8}, {1000, 3, 16, 5}};
+    TLanczos lanczos(2);
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.src << "->" << c.dst << " in " << c.parts << " parts");
+        TTable whole, parted;
+        lanczos.SetWeights(whole.Index, c.src, c.step, c.dst);
+        ASSERT_TRUE(lanczos.LayOut(parted.Index, c.src, c.step, c.dst));
+        // The parts in reverse order: none may depend on another.
+        for (int32_t p = c.parts - 1; p >= 0; --p)
+            lanczos.FillPart(parted.Index, c.src, c.dst, c.dst * p / c.parts, c.dst * (p + 1) / c.parts);
+        for (int32_t i = 0; i < c.dst; ++i) {
+            const TWeightEntry* a = whole.Index[i];
+            const TWeightEntry* b = parted.Index[i];
+            ASSERT_EQ(reinterpret_cast<const uint8_t*>(a) - reinterpret_cast<const uint8_t*>(whole.Index[0]),
+                      reinterpret_cast<const uint8_t*>(b) - reinterpret_cast<const uint8_t*>(parted.Index[0]));
+            ASSERT_EQ(a->Offset, b->Offset);
+            ASSERT_EQ(a->Count, b->Count);
+            for (int32_t k = 0; k < a->Count; ++k) ASSERT_EQ(EntryWeights(a)[k], EntryWeights(b)[k]) << i << "/" << k;
+        }
+    }
+}
+
 TEST(WeightTable, SetWeightsReducesOnlyWhenTheDestinationIsSmaller) {
     // Equal lengths take the enlarging rule: every output is its own source sample.
     TLanczos lanczos(2);
