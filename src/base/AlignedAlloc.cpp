@@ -15,19 +15,26 @@ namespace {
 #if defined(__linux__)
 // Large pictures are backed by 2 MB pages where the system offers them: a
 // 36 MB photograph then costs a few dozen page faults instead of thousands,
-// and handing it back to the system takes a tenth of the time.
+// and handing it back to the system takes a tenth of the time. The block is
+// rounded up to whole 2 MB pages so that its last part is not left on small
+// ones.
 constexpr size_t HugePage = size_t(2) << 20;
 constexpr size_t HugeBlockMin = size_t(4) << 20;
 
+bool Huge(size_t size) { return size >= HugeBlockMin && size <= SIZE_MAX - 2 * HugePage; }
+
 size_t BlockAlignment(size_t size, size_t alignment) {
-    return size >= HugeBlockMin && alignment < HugePage ? HugePage : alignment;
+    return Huge(size) && alignment < HugePage ? HugePage : alignment;
 }
 
+size_t BlockSize(size_t size) { return Huge(size) ? (size + HugePage - 1) & ~(HugePage - 1) : size; }
+
 void AdviseHugePages(void* p, size_t size) {
-    if (size >= HugeBlockMin) madvise(p, size & ~(HugePage - 1), MADV_HUGEPAGE);
+    if (Huge(size)) madvise(p, BlockSize(size), MADV_HUGEPAGE);
 }
 #else
 size_t BlockAlignment(size_t, size_t alignment) { return alignment; }
+size_t BlockSize(size_t size) { return size; }
 void AdviseHugePages(void*, size_t) {}
 #endif
 
@@ -51,8 +58,9 @@ void* AlignedAlloc(size_t size, size_t alignment) {
     if (alignment & (alignment - 1)) return nullptr;
     alignment = BlockAlignment(size, alignment);
     const size_t header = sizeof(void*);
-    if (size > SIZE_MAX - alignment - header) return nullptr;
-    auto* block = static_cast<unsigned char*>(std::malloc(size + alignment + header));
+    const size_t blockSize = BlockSize(size);
+    if (blockSize > SIZE_MAX - alignment - header) return nullptr;
+    auto* block = static_cast<unsigned char*>(std::malloc(blockSize + alignment + header));
     if (!block) return nullptr;
     uintptr_t first = reinterpret_cast<uintptr_t>(block) + header;
     uintptr_t aligned = (first + alignment - 1) & ~uintptr_t(alignment - 1);
