@@ -10,6 +10,10 @@
 
 #include "imaging/MultiThread.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 using namespace qv;
 
 namespace {
@@ -122,3 +126,35 @@ TEST(MultiThread, DestroyingEndsEveryWorkerWhetherIdleOrNeverRun) {
 }
 
 TEST(MultiThread, ProcessorCountIsPositive) { EXPECT_GE(TMultiThread::ProcessorCount(), 1); }
+
+#if defined(__linux__)
+// Linux keeps each worker on a processor of its own; Windows only takes a
+// hint, so there is nothing to check there.
+TEST(MultiThread, EveryWorkerKeepsToAProcessorOfItsOwn) {
+    const int32_t processors = TMultiThread::ProcessorCount();
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    if (CPU_COUNT(&allowed) < processors) GTEST_SKIP() << "the process may not use every processor";
+    TMultiThread pool(processors);
+    std::vector<std::set<int32_t>> seen(static_cast<size_t>(processors));
+    std::mutex lock;
+    struct TRun {
+        std::vector<std::set<int32_t>>* Seen;
+        std::mutex* Lock;
+    } run{&seen, &lock};
+    for (int round = 0; round < 20; ++round)
+        pool.Run(
+            [](int32_t index, int32_t, void* data) {
+                auto* r = static_cast<TRun*>(data);
+                std::lock_guard<std::mutex> guard(*r->Lock);
+                (*r->Seen)[size_t(index)].insert(sched_getcpu());
+            },
+            &run);
+    std::set<int32_t> used;
+    for (int32_t i = 0; i < processors; ++i) {
+        EXPECT_EQ(seen[size_t(i)].size(), 1u) << "worker " << i << " moved between processors";
+        used.insert(seen[size_t(i)].begin(), seen[size_t(i)].end());
+    }
+    EXPECT_EQ(used.size(), size_t(processors)) << "two workers share a processor";
+}
+#endif
