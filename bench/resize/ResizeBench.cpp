@@ -37,7 +37,7 @@ struct TCase {
 };
 
 const TCase Cases[] = {
-    {"4000x3000 RGB -> 1000x750", 4000, 3000, 3, 1000, 750, 9},
+    {"4000x3000 RGB -> 1000x750", 4000, 3000, 3, 1000, 750, 15},
     {"512x512 RGBA -> 60x60", 512, 512, 4, 60, 60, 31},
     {"100x100 RGB -> 640x640", 100, 100, 3, 640, 640, 31},
 };
@@ -201,6 +201,17 @@ int32_t MaxDistance(const TPicture& out, const qvtest::TRefImage& ref) {
     return worst;
 }
 
+// The speed-up round by round: each round's one-thread time over its
+// all-threads time, run right after it, so a slow spell of the machine
+// that spans both runs cancels out; the median of those.
+double PairedSpeedUp(const TContender& c) {
+    std::vector<double> r;
+    for (size_t i = 0; i < c.Times[0].size() && i < c.Times[1].size(); ++i) r.push_back(c.Times[0][i] / c.Times[1][i]);
+    if (r.empty()) return 0;
+    std::sort(r.begin(), r.end());
+    return r[r.size() / 2];
+}
+
 std::string Ms(const TTiming& t) {
     if (!t.Ran) return "-";
     char buf[64];
@@ -293,6 +304,9 @@ int main(int argc, char** argv) {
                     "reused, %.1fx kernels alone** | | | |\n",
                     versusPeer, cores, median(0, 0) / median(0, 1), median(1, 0) / median(1, 1),
                     median(2, 0) / median(2, 1));
+        std::printf("| | round by round (median of each round's ratio): %.1fx new, %.1fx reused, %.1fx kernels "
+                    "alone | | | |\n",
+                    PairedSpeedUp(contenders[0]), PairedSpeedUp(contenders[1]), PairedSpeedUp(contenders[2]));
     }
     return 0;
 }

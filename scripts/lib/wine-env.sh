@@ -26,7 +26,7 @@ QV_XVFB_PID=
 # left by a server that was killed is stale, and Xvfb replaces it.
 qv_display_taken() {
   local pid
-  pid=$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null) || return 1
+  pid=$( { tr -d ' \n' <"/tmp/.X$1-lock"; } 2>/dev/null) || return 1
   [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null
 }
 
