@@ -32,7 +32,6 @@ class TWorkerThread;
 // What one worker shares with the pool.
 struct TWorkerSlot {
     std::atomic<int32_t> RunFlag{-1}; // cleared to 0 to make the worker end
-    std::atomic<int32_t> Processor{-1}; // where the worker is kept, once it has started; -1 unknown
     int32_t Index = 0;
     int32_t Count = 0;
     TJobProc Job = nullptr;           // set by each run, before StartEvent
@@ -40,6 +39,7 @@ struct TWorkerSlot {
     TAutoResetEvent StartEvent;       // a run, or the wake-up for stopping
     TAutoResetEvent DoneEvent;        // the worker's call of the job has returned
     std::unique_ptr<TWorkerThread> Thread;
+    std::atomic<int32_t> Processor{-1}; // where the worker is kept once it has started; -1 unknown
 };
 
 // The thread of one slot, started at once. The pool joins it when it ends the
