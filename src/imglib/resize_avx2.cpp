@@ -62,12 +62,7 @@ inline void AccumulateVert(float* line, const float* rows, int rowFloats, const 
         for (int t = 0; t < n; ++t, p += rowFloats) a0 = _mm256_fmadd_ps(_mm256_broadcast_ss(w + t), _mm256_loadu_ps(p), a0);
         _mm256_storeu_ps(line + k, a0);
     }
-    for (; k < len; ++k) {
-        float s = 0.0f;
-        const float* p = rows + k;
-        for (int t = 0; t < n; ++t, p += rowFloats) s += w[t] * *p;
-        line[k] = s;
-    }
+    AccumulateVertFrom(k, line, rows, rowFloats, w, n, len);
 }
 
 // Eight levels at a time: table indexes in a vector, then one gather. The
@@ -96,7 +91,7 @@ inline void EncodeLinear(const float* in, int n, const uint16_t* table, uint16_t
         const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), packed);
     }
-    for (; k < n; ++k) out[k] = table[EncodeIndex(ClampLevel(in[k]))];
+    EncodeLinearFrom(k, in, n, table, out);
 }
 
 inline void RoundLevels(const float* in, int n, uint16_t* out) {
@@ -109,7 +104,7 @@ inline void RoundLevels(const float* in, int n, uint16_t* out) {
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), packed);
     }
-    for (; k < n; ++k) out[k] = static_cast<uint16_t>(ClampLevel(in[k]) + 0.5f);
+    RoundLevelsFrom(k, in, n, out);
 }
 
 #include "resize_kernel_body.h"

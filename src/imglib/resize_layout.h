@@ -1,6 +1,7 @@
 // The resize kernels' own geometry: tile size, the rows filtered together in
 // the horizontal pass, and the layout of the work areas. Every instruction-set
-// path uses the same layout, so the program sizes the areas once.
+// path uses the same layout, so the program sizes the areas once. Also the
+// level encoding and the scalar operations every path shares.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,27 @@ inline int32_t EncodeIndex(float v) {
 inline float ClampLevel(float v) {
     v = v < 0.0f ? 0.0f : v;
     return v > float(MaxLevel) ? float(MaxLevel) : v;
+}
+
+// The scalar forms of the paths' operations, from position `from` on: the
+// whole of the scalar path, and what is left over after a vector path's
+// last whole vector.
+inline void AccumulateVertFrom(int from, float* line, const float* rows, int rowFloats, const float* w, int n,
+                               int len) {
+    for (int k = from; k < len; ++k) {
+        float s = 0.0f;
+        const float* p = rows + k;
+        for (int t = 0; t < n; ++t, p += rowFloats) s += w[t] * *p;
+        line[k] = s;
+    }
+}
+
+inline void EncodeLinearFrom(int from, const float* in, int n, const uint16_t* table, uint16_t* out) {
+    for (int k = from; k < n; ++k) out[k] = table[EncodeIndex(ClampLevel(in[k]))];
+}
+
+inline void RoundLevelsFrom(int from, const float* in, int n, uint16_t* out) {
+    for (int k = from; k < n; ++k) out[k] = static_cast<uint16_t>(ClampLevel(in[k]) + 0.5f);
 }
 
 } // namespace

@@ -20,18 +20,14 @@ inline void AccumulateHorz(const float* src, const float* w, int n, float* out) 
 }
 
 inline void AccumulateVert(float* line, const float* rows, int rowFloats, const float* w, int n, int len) {
-    for (int k = 0; k < len; ++k) line[k] = 0.0f;
-    for (int t = 0; t < n; ++t, rows += rowFloats)
-        for (int k = 0; k < len; ++k) line[k] += w[t] * rows[k];
+    AccumulateVertFrom(0, line, rows, rowFloats, w, n, len);
 }
 
 inline void EncodeLinear(const float* in, int n, const uint16_t* table, uint16_t* out) {
-    for (int k = 0; k < n; ++k) out[k] = table[EncodeIndex(ClampLevel(in[k]))];
+    EncodeLinearFrom(0, in, n, table, out);
 }
 
-inline void RoundLevels(const float* in, int n, uint16_t* out) {
-    for (int k = 0; k < n; ++k) out[k] = static_cast<uint16_t>(ClampLevel(in[k]) + 0.5f);
-}
+inline void RoundLevels(const float* in, int n, uint16_t* out) { RoundLevelsFrom(0, in, n, out); }
 
 #include "resize_kernel_body.h"
 

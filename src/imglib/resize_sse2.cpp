@@ -58,12 +58,7 @@ inline void AccumulateVert(float* line, const float* rows, int rowFloats, const 
         for (int t = 0; t < n; ++t, p += rowFloats) a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_set1_ps(w[t]), _mm_loadu_ps(p)));
         _mm_storeu_ps(line + k, a0);
     }
-    for (; k < len; ++k) {
-        float s = 0.0f;
-        const float* p = rows + k;
-        for (int t = 0; t < n; ++t, p += rowFloats) s += w[t] * *p;
-        line[k] = s;
-    }
+    AccumulateVertFrom(k, line, rows, rowFloats, w, n, len);
 }
 
 // Table indexes four at a time, then the lookups one by one.
@@ -85,7 +80,7 @@ inline void EncodeLinear(const float* in, int n, const uint16_t* table, uint16_t
         out[k + 2] = table[index[2]];
         out[k + 3] = table[index[3]];
     }
-    for (; k < n; ++k) out[k] = table[EncodeIndex(ClampLevel(in[k]))];
+    EncodeLinearFrom(k, in, n, table, out);
 }
 
 inline void RoundLevels(const float* in, int n, uint16_t* out) {
@@ -97,7 +92,7 @@ inline void RoundLevels(const float* in, int n, uint16_t* out) {
         // Both halves are within 0..16320, so the signed pack keeps them.
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packs_epi32(a, b));
     }
-    for (; k < n; ++k) out[k] = static_cast<uint16_t>(ClampLevel(in[k]) + 0.5f);
+    RoundLevelsFrom(k, in, n, out);
 }
 
 #include "resize_kernel_body.h"
