@@ -39,7 +39,7 @@ namespace {
 class TInstantViewer : public IViewerPlatform {
   public:
     uint32_t RegisterMessage(const std::string& name) override {
-        return name == ViewerMessageName ? 1 : 2;
+        return name == MessageName ? 1 : 2;
     }
     void EnumTopLevelWindows(const std::function<bool(const TTopWindow&)>& visit) override {
         visit({100, "TVTest Window", false, true, 42});

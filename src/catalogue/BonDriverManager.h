@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/DriverCatalogue.h"
 #include "platform/UserMessages.h"
 
 namespace qv {
@@ -34,7 +35,7 @@ class TChannelInfo {
     bool FState3 = false;
 };
 
-class TBonDriverManager {
+class TBonDriverManager : public IDriverCatalogue {
   public:
     explicit TBonDriverManager(IUserMessages& messages);
     ~TBonDriverManager();
@@ -46,11 +47,11 @@ class TBonDriverManager {
     void LoadDrivers(const std::string& list);
     int32_t ChannelCount(int32_t kind) const; // 0 for a kind other than 0, 1, 2
     // Null for an unknown kind or a position outside the list.
-    const TChannelInfo* GetChannel(int32_t kind, int32_t position) const;
+    const TChannelInfo* GetChannel(int32_t kind, int32_t position) const override;
     // Kind 0: terrestrial drivers; 1 and 2: the satellite drivers (BS and CS
     // share them); -1: every driver read; any other kind: 0.
-    int32_t DriverCount(int32_t kind) const;
-    const TBonDriverInfo* GetDriver(int32_t kind, int32_t position) const;
+    int32_t DriverCount(int32_t kind) const override;
+    const TBonDriverInfo* GetDriver(int32_t kind, int32_t position) const override;
     void ClearDrivers();
     void ClearChannels();
 

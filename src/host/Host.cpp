@@ -12,9 +12,7 @@
 #include "host/CommandHandler.h"
 #include "imaging/ColorTables.h"
 #include "host/Discovery.h"
-#include "host/DriverCatalogue.h"
 #include "host/HttpServer.h"
-#include "host/ListReplies.h"
 #include "host/ListState.h"
 #include "host/UdpServer.h"
 #include "host/ViewerBridge.h"
@@ -28,8 +26,8 @@ class THostImpl {
   public:
     explicit THostImpl(const THostPlatform& platform)
         : FPlatform(platform), FIdentity(LookUpHostIdentity()), FCatalogue(platform.Messages),
-          FCatalogueView(FCatalogue), FLists(FCatalogue, platform.Lister), FListView(FLists),
-          FBridge(platform.Viewer, FCatalogueView), FCommands(FBridge, FListView, platform.Actions) {}
+          FLists(FCatalogue, platform.Lister), FBridge(platform.Viewer, FCatalogue),
+          FCommands(FBridge, FLists, platform.Actions) {}
 
     ~THostImpl() {
         StopServers();
@@ -64,9 +62,7 @@ class THostImpl {
     // Declared in the order they depend on each other; the servers last, so
     // they go first.
     TBonDriverManager FCatalogue;
-    TDriverCatalogueOf<TBonDriverManager> FCatalogueView;
     TListState FLists;
-    TListRepliesOf<TListState> FListView;
     TViewerBridge FBridge;
     TCommandHandler FCommands;
     std::unique_ptr<TEPGInfoManager> FEpgManager;

@@ -10,6 +10,7 @@
 
 #include "base/CommaList.h"
 #include "catalogue/LocalTime.h"
+#include "host/ListReplies.h"
 #include "platform/TextCompare.h"
 
 namespace qv {
@@ -18,7 +19,7 @@ class TBonDriverManager;
 class TEPGInfoManager;
 class IDirectoryLister;
 
-class TListState {
+class TListState : public IListReplies {
   public:
     // `compare` orders the file names of a listing (the user locale's order);
     // `clock` gives the time at which the programmes of a channel list are taken.
@@ -33,18 +34,18 @@ class TListState {
     // "/GetChannelList": the reply body (UTF-8) for a kind; refills FChannelMap.
     // Rows are separated by form feeds; with EPG a row is the name, "<br>" and
     // the programme text, and channels without programme text get no row.
-    std::string GetChannelListText(int32_t kind);
+    std::string GetChannelListText(int32_t kind) override;
     // "/GetFileList": moves the browse position by the command (an entry's
     // index, -1 to re-read, -2 for the top level) and returns the body (UTF-8).
     // Browsing never leaves the allowed folders.
-    std::string GetFileListText(int32_t command);
+    std::string GetFileListText(int32_t command) override;
 
     // For the select paths: the catalogue position of row `row` of the last
     // channel reply. Throws EQuorvaneError when the row is outside the map.
-    int32_t ChannelPositionOfRow(int32_t row);
+    int32_t ChannelPositionOfRow(int32_t row) override;
     // The full path of entry `index` of the last file listing (FBrowseDir,
     // a backslash, the entry). Throws EQuorvaneError when outside the list.
-    std::string FilePathOfRow(int32_t index);
+    std::string FilePathOfRow(int32_t index) override;
 
     // Copies of the state, for the settings window and tests.
     std::vector<int32_t> ChannelMap();

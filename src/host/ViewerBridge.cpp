@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Path.h"
 #include "base/TextConv.h"
+#include "catalogue/BonDriverManager.h"
 #include "host/FileDropRecord.h"
 #include "host/ViewerCodes.h"
 
@@ -22,7 +23,7 @@ bool Qualifies(const TTopWindow& w) {
 
 TViewerBridge::TViewerBridge(IViewerPlatform& platform, const IDriverCatalogue& catalogue)
     : FPlatform(platform), FCatalogue(catalogue), FBlock(platform.SharedBlock(), SharedBlockSize),
-      FViewerMsg(platform.RegisterMessage(ViewerMessageName)),
+      FViewerMsg(platform.RegisterMessage(MessageName)),
       FTvtPlayMsg(platform.RegisterMessage(TvtPlayMessageName)) {}
 
 TViewerBridge::~TViewerBridge() {
@@ -124,8 +125,8 @@ void TViewerBridge::SelectChannel(int32_t kind, int32_t position) {
                 throw EQuorvaneError("channel " + std::to_string(position) +
                                      " is outside the channel list of space " +
                                      std::to_string(kind));
-            FBlock.WriteInt32(0, SpaceNumber(*current, kind));
-            FBlock.WriteInt32(4, channel->FChannelIndex);
+            FBlock.WriteInt32(TuningSpaceOffset, SpaceNumber(*current, kind));
+            FBlock.WriteInt32(ChannelOffset, channel->FChannelIndex);
             FPlatform.SleepMs(SwitchSettleMs);
             if (SendViewerCommand(viewer, CMD_SET_CHANNEL, 0) != 0) return;
         }
@@ -141,8 +142,8 @@ void TViewerBridge::SelectFile(int32_t index,
     if (ExtractFileName(ReadDriverPath(viewer)) != PipeDriverName) {
         FBlock.WriteString(Utf8ToUtf16(PipeDriverName));
         if (SendViewerCommand(viewer, CMD_SET_DRIVER, 0) == 0) return;
-        FBlock.WriteInt32(0, 0);
-        FBlock.WriteInt32(4, 0);
+        FBlock.WriteInt32(TuningSpaceOffset, 0);
+        FBlock.WriteInt32(ChannelOffset, 0);
         SendViewerCommand(viewer, CMD_SET_CHANNEL, 0);
         FPlatform.SleepMs(SwitchSettleMs);
     }

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <string>
 
-#include "host/DriverCatalogue.h"
+#include "catalogue/DriverCatalogue.h"
 #include "host/SharedBlock.h"
 #include "host/TVTestWaitThread.h"
 #include "host/ViewerPlatform.h"

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+using namespace halvexa;
+
 namespace {
 
 constexpr wchar_t PLUGIN_NAME[] = L"Halvexa";
@@ -40,7 +42,7 @@ int32_t ReadInt32(const void* block, size_t offset) {
 // send TVTest reading past the end of the mapping.
 bool HoldsTerminatedString(const void* block) {
     const wchar_t* text = static_cast<const wchar_t*>(block);
-    const size_t capacity = HALVEXA_SHARED_BLOCK_SIZE / sizeof(wchar_t);
+    const size_t capacity = SharedBlockSize / sizeof(wchar_t);
     for (size_t i = 0; i < capacity; ++i) {
         if (text[i] == L'\0') return true;
     }
@@ -85,7 +87,7 @@ LRESULT CALLBACK CHalvexa::EventCallback(UINT Event, LPARAM lParam1, LPARAM lPar
 
 bool CHalvexa::OnEnable() {
     if (m_WindowMsg == 0) {
-        m_WindowMsg = ::RegisterWindowMessageW(HALVEXA_WINDOW_MESSAGE);
+        m_WindowMsg = ::RegisterWindowMessageW(MessageNameW);
         if (m_WindowMsg == 0) {
             m_pApp->AddLog(LOG_ENABLE_FAILED);
             return false;
@@ -100,10 +102,10 @@ bool CHalvexa::OnEnable() {
 // other opens it. A block that cannot be had leaves codes 3 to 5 answering 0.
 void CHalvexa::MapSharedBlock() {
     m_hSharedMap = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                        HALVEXA_SHARED_BLOCK_SIZE, HALVEXA_SHARED_BLOCK_NAME);
+                                        static_cast<DWORD>(SharedBlockSize), SharedBlockNameW);
     if (m_hSharedMap == nullptr) return;
     m_pSharedView =
-        ::MapViewOfFile(m_hSharedMap, FILE_MAP_ALL_ACCESS, 0, 0, HALVEXA_SHARED_BLOCK_SIZE);
+        ::MapViewOfFile(m_hSharedMap, FILE_MAP_ALL_ACCESS, 0, 0, SharedBlockSize);
     if (m_pSharedView == nullptr) {
         // Without a view the handle is of no use; dropping it lets the next enabling try again.
         ::CloseHandle(m_hSharedMap);
@@ -155,13 +157,13 @@ LRESULT CHalvexa::SetDriver() {
 LRESULT CHalvexa::GetDriverPath() {
     if (m_pSharedView == nullptr) return 0;
     return m_pApp->GetDriverFullPathName(static_cast<LPWSTR>(m_pSharedView),
-                                         HALVEXA_DRIVER_PATH_CAPACITY);
+                                         static_cast<int>(DriverPathCapacity));
 }
 
 LRESULT CHalvexa::SetChannel() {
     if (m_pSharedView == nullptr) return 0;
-    const int32_t space = ReadInt32(m_pSharedView, 0);
-    const int32_t channel = ReadInt32(m_pSharedView, 4);
+    const int32_t space = ReadInt32(m_pSharedView, TuningSpaceOffset);
+    const int32_t channel = ReadInt32(m_pSharedView, ChannelOffset);
     // Only the channel's low 16 bits reach TVTest: 65537 selects channel 1.
     return m_pApp->SetChannel(space, channel, 0) ? 1 : 0;
 }

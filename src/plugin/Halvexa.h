@@ -6,20 +6,8 @@
 
 #include "TVTestPluginClass.h"
 
-// Commands Quorvane sends as wParam of the "Halvexa" message.
-enum : WPARAM {
-    CMD_BUTTON_DOWN = 1,     // lParam: controller button 0 to 31
-    CMD_CLOSE = 2,           // closes TVTest
-    CMD_SET_DRIVER = 3,      // block: BonDriver file name or path (UTF-16, NUL-terminated)
-    CMD_GET_DRIVER_PATH = 4, // block receives the current BonDriver's full path
-    CMD_SET_CHANNEL = 5,     // block: int32 tuning space, int32 channel (low 16 bits used)
-    CMD_SET_VOLUME = 6,      // lParam: volume
-};
-
-constexpr wchar_t HALVEXA_WINDOW_MESSAGE[] = L"Halvexa";
-constexpr wchar_t HALVEXA_SHARED_BLOCK_NAME[] = L"Halvexa SharedMemory";
-constexpr DWORD HALVEXA_SHARED_BLOCK_SIZE = 16384;
-constexpr int HALVEXA_DRIVER_PATH_CAPACITY = 260; // UTF-16 characters
+// The message, the block and the command codes shared with Quorvane.
+#include "protocol/HalvexaProtocol.h"
 
 class CHalvexa : public TVTest::CTVTestPlugin {
   public:

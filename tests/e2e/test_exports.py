@@ -34,3 +34,15 @@ def test_plugin_exports_the_four_entry_points_by_plain_name(folder, file_format)
 def test_plugin_imports_only_system_dlls(folder, file_format):
     imports = {name.lower() for name in re.findall(r"DLL Name: (\S+)", objdump(folder))}
     assert imports and imports <= SYSTEM_DLLS
+
+
+def test_the_tests_read_every_protocol_value_from_the_shared_header():
+    """The test side takes the protocol from the header the programs compile;
+    a renamed or reshaped entry there must show here, not as a silent default."""
+    from halvexa import PROTOCOL
+    expected = {"CMD_BUTTON_DOWN", "CMD_CLOSE", "CMD_SET_DRIVER", "CMD_GET_DRIVER_PATH", "CMD_SET_CHANNEL",
+                "CMD_SET_VOLUME", "TVTPLAY_GET_DURATION", "TVTPLAY_SEEK", "TVTPLAY_GET_POSITION", "SharedBlockSize",
+                "DriverPathCapacity", "TuningSpaceOffset", "ChannelOffset", "MESSAGE_NAME", "TVTPLAY_MESSAGE_NAME",
+                "SHARED_BLOCK_NAME"}
+    assert expected <= PROTOCOL.keys()
+    assert len({PROTOCOL[k] for k in expected if k.startswith("CMD_")}) == 6

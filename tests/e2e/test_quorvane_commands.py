@@ -10,7 +10,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
-from halvexa import CMD_BUTTON_DOWN, CMD_SET_VOLUME
+from halvexa import CMD_BUTTON_DOWN, CMD_SET_VOLUME, MESSAGE_NAME, TVTPLAY_MESSAGE_NAME
 from quorvane import CHANNEL_NUMBERS, ROWS, Quorvane, Site, ViewerSlot, require_built
 from winehelp import windows_path
 
@@ -44,7 +44,7 @@ def viewers(wine, host, site, tmp_path_factory):
 
 def viewer_messages(standin, since):
     """The "Halvexa" messages that reached the viewer since the mark: (code, lParam)."""
-    return [(e["wparam"], e["lparam"]) for e in standin.events("registered_message", since) if e["name"] == "Halvexa"]
+    return [(e["wparam"], e["lparam"]) for e in standin.events("registered_message", since) if e["name"] == MESSAGE_NAME]
 
 
 def tvtplay_messages(standin, since):
@@ -416,7 +416,7 @@ def test_without_tvtplay_duration_and_position_are_0_and_seek_does_nothing(viewe
     assert host.get("/GetPosition") == (200, "0")
     assert host.get("/Seek?position=500") == (200, "OK")
     tvtplay = [(e["wparam"], e["lparam"]) for e in standin.events("registered_message", since)
-               if e["name"] == "TvtPlayRemocon"]
+               if e["name"] == TVTPLAY_MESSAGE_NAME]
     assert tvtplay == [(0, 0), (3, 0), (0, 0)]  # asked, unanswered; no seek follows
 
 

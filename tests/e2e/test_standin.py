@@ -4,9 +4,9 @@ import subprocess
 
 import pytest
 
+from halvexa import TVTPLAY_GET_DURATION, TVTPLAY_GET_POSITION, TVTPLAY_MESSAGE_NAME, TVTPLAY_SEEK
 from winehelp import StandIn, WineError, kill_group, windows_path
 
-TVTPLAY_GET_DURATION, TVTPLAY_SEEK, TVTPLAY_GET_POSITION = 0, 1, 3
 FULLSCREEN_TITLE = "TVTest stand-in full screen (not a TV viewer)"
 
 
@@ -21,7 +21,7 @@ def player(wine, tmp_path_factory):
 
 
 def tvtplay(standin, code, lparam=None):
-    return standin.send(code, lparam, "--message=TvtPlayRemocon")["result"]
+    return standin.send(code, lparam, "--message=" + TVTPLAY_MESSAGE_NAME)["result"]
 
 
 def test_records_its_command_line(player):
@@ -55,7 +55,7 @@ def test_without_tvtplay_its_message_stays_unanswered(wine, standin_folder):
             since = standin.mark()
             assert tvtplay(standin, code, 7) == 0
             unanswered = standin.wait_for("registered_message", since)
-            assert (unanswered["name"], unanswered["handled_by"]) == ("TvtPlayRemocon", None)
+            assert (unanswered["name"], unanswered["handled_by"]) == (TVTPLAY_MESSAGE_NAME, None)
         assert standin.events("tvtplay") == []
 
 

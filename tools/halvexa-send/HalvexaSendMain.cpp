@@ -158,7 +158,7 @@ int Send(HWND hwnd, const TArgs& args) {
         (args.positional.size() > 1 && !ParseNumber(args.positional[1], lParam)) ||
         args.positional.size() > 2)
         return Fail(2, "usage: halvexa-send [options] CODE [LPARAM]");
-    const std::wstring messageName = args.Has(L"message") ? args.Get(L"message") : L"Halvexa";
+    const std::wstring messageName = args.Has(L"message") ? args.Get(L"message") : halvexa::MessageNameW;
     const UINT message = RegisterWindowMessageW(messageName.c_str());
 
     TSharedBlock block;
@@ -175,8 +175,8 @@ int Send(HWND hwnd, const TArgs& args) {
         if (comma == std::wstring::npos || !ParseNumber(ints.substr(0, comma), a) ||
             !ParseNumber(ints.substr(comma + 1), b))
             return Fail(2, "--ints: two numbers A,B");
-        block.WriteInt32(0, static_cast<int32_t>(a));
-        block.WriteInt32(4, static_cast<int32_t>(b));
+        block.WriteInt32(halvexa::TuningSpaceOffset, static_cast<int32_t>(a));
+        block.WriteInt32(halvexa::ChannelOffset, static_cast<int32_t>(b));
     }
 
     DWORD_PTR result = 0;

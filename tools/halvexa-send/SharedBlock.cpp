@@ -4,7 +4,7 @@
 #include <cstring>
 
 namespace {
-constexpr wchar_t BLOCK_NAME[] = L"Halvexa SharedMemory";
+constexpr const wchar_t* BLOCK_NAME = halvexa::SharedBlockNameW;
 }
 
 TSharedBlock::~TSharedBlock() {

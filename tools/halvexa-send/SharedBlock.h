@@ -1,6 +1,8 @@
 // Quorvane's view of the shared block "Halvexa SharedMemory", as the tests'
-// sender uses it: created or opened, all 16384 bytes mapped.
+// sender uses it: created or opened, the whole block mapped.
 #pragma once
+
+#include "protocol/HalvexaProtocol.h"
 
 #include <windows.h>
 
@@ -9,7 +11,7 @@
 
 class TSharedBlock {
   public:
-    static constexpr DWORD SIZE = 16384;
+    static constexpr DWORD SIZE = halvexa::SharedBlockSize;
 
     TSharedBlock() = default;
     TSharedBlock(const TSharedBlock&) = delete;

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "base/TextConv.h"
+#include "protocol/HalvexaProtocol.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -11,9 +12,6 @@ constexpr wchar_t MAIN_CLASS[] = L"TVTest Window";
 constexpr wchar_t FULLSCREEN_CLASS[] = L"TVTest FullScreen";
 constexpr wchar_t TITLE[] = L"TVTest stand-in (not a TV viewer)";
 constexpr wchar_t FULLSCREEN_TITLE[] = L"TVTest stand-in full screen (not a TV viewer)";
-
-// TvtPlay's codes (wParam of "TvtPlayRemocon").
-enum : WPARAM { TVTPLAY_GET_DURATION = 0, TVTPLAY_SEEK = 1, TVTPLAY_GET_POSITION = 3 };
 
 TStandIn* g_StandIn = nullptr;
 UINT g_TvtPlayMsg = 0;
@@ -30,13 +28,13 @@ std::string RegisteredMessageName(UINT msg) {
 LRESULT TvtPlay(TStandIn& standIn, WPARAM code, LPARAM lParam) {
     LRESULT result = 0;
     switch (code) {
-    case TVTPLAY_GET_DURATION:
+    case halvexa::TVTPLAY_GET_DURATION:
         result = standIn.Options().Duration;
         break;
-    case TVTPLAY_GET_POSITION:
+    case halvexa::TVTPLAY_GET_POSITION:
         result = standIn.Options().Position;
         break;
-    case TVTPLAY_SEEK:
+    case halvexa::TVTPLAY_SEEK:
         result = 1;
         break;
     }
@@ -179,7 +177,7 @@ void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc, 
 
 HWND CreateMainWindow(TStandIn& standIn, HINSTANCE instance) {
     g_StandIn = &standIn;
-    g_TvtPlayMsg = RegisterWindowMessageW(L"TvtPlayRemocon");
+    g_TvtPlayMsg = RegisterWindowMessageW(halvexa::TvtPlayMessageNameW);
     RegisterWindowClass(instance, MAIN_CLASS, MainWindowProc, WHITE_BRUSH);
     RegisterWindowClass(instance, FULLSCREEN_CLASS, FullScreenWindowProc, GRAY_BRUSH);
     HWND hwnd = CreateWindowExW(0, MAIN_CLASS, TITLE, WS_OVERLAPPEDWINDOW, 40, 40, 640, 360,

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/TextConv.h"
-#include "host/DriverCatalogue.h"
+#include "catalogue/BonDriverManager.h"
 #include "host/FileDropRecord.h"
 #include "host/HostActions.h"
 #include "host/ListReplies.h"
@@ -77,7 +77,7 @@ class TFakeViewerPlatform : public IViewerPlatform {
     int OpenWaits();
 
     uint32_t RegisterMessage(const std::string& name) override {
-        return name == ViewerMessageName    ? FakeViewerMsg
+        return name == MessageName    ? FakeViewerMsg
                : name == TvtPlayMessageName ? FakeTvtPlayMsg
                                             : 0;
     }

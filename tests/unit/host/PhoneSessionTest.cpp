@@ -45,12 +45,10 @@ class PhoneSessionTest : public ::testing::Test {
     TBonDriverManager FCatalogue{FMessages};
     TDriveMappedLister FLister{"D:", FDir.Path()}; // D:\TS is the test's folder TS
     TListState FLists{FCatalogue, FLister};
-    TListRepliesOf<TListState> FListReplies{FLists};
-    TDriverCatalogueOf<TBonDriverManager> FDrivers{FCatalogue};
     TFakeViewerPlatform FPlatform;
-    TViewerBridge FBridge{FPlatform, FDrivers};
+    TViewerBridge FBridge{FPlatform, FCatalogue};
     TNoHostActions FActions;
-    TCommandHandler FHandler{FBridge, FListReplies, FActions};
+    TCommandHandler FHandler{FBridge, FLists, FActions};
     THttpServer FServer{
         [this](const THttpRequest& q, THttpResponse& r) { FHandler.HTTPServerCommandGet(q, r); }};
 };

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+using namespace halvexa;
+
 namespace {
 
 // Quorvane's side of the shared block, mapped in the test's own process.
@@ -14,16 +16,16 @@ class TBlock {
   public:
     TBlock() {
         map_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                  HALVEXA_SHARED_BLOCK_SIZE, HALVEXA_SHARED_BLOCK_NAME);
+                                  static_cast<DWORD>(SharedBlockSize), SharedBlockNameW);
         view_ = static_cast<char*>(
-            MapViewOfFile(map_, FILE_MAP_ALL_ACCESS, 0, 0, HALVEXA_SHARED_BLOCK_SIZE));
+            MapViewOfFile(map_, FILE_MAP_ALL_ACCESS, 0, 0, SharedBlockSize));
     }
     ~TBlock() {
         UnmapViewOfFile(view_);
         CloseHandle(map_);
     }
     static bool Exists() {
-        HANDLE map = OpenFileMappingW(FILE_MAP_READ, FALSE, HALVEXA_SHARED_BLOCK_NAME);
+        HANDLE map = OpenFileMappingW(FILE_MAP_READ, FALSE, SharedBlockNameW);
         if (map) CloseHandle(map);
         return map != nullptr;
     }
@@ -31,7 +33,7 @@ class TBlock {
         std::memcpy(view_, text.c_str(), (text.size() + 1) * 2);
     }
     std::wstring ReadString() const { return reinterpret_cast<const wchar_t*>(view_); }
-    void Fill(char byte) { std::memset(view_, byte, HALVEXA_SHARED_BLOCK_SIZE); }
+    void Fill(char byte) { std::memset(view_, byte, SharedBlockSize); }
     void WriteInts(int32_t a, int32_t b) {
         std::memcpy(view_, &a, 4);
         std::memcpy(view_ + 4, &b, 4);
@@ -257,7 +259,7 @@ TEST_F(Halvexa, DriverNameWithoutItsNulIsNotPassedOn) {
 
 // Another object under the block's name keeps the plug-in from the block.
 TEST_F(Halvexa, WithoutTheBlockCodes3To5Answer0AndTheRestWork) {
-    HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, HALVEXA_SHARED_BLOCK_NAME);
+    HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, SharedBlockNameW);
     ASSERT_NE(squatter, nullptr);
     Enable();
     EXPECT_EQ(Send(CMD_SET_DRIVER), 0);

@@ -1,0 +1,64 @@
+// What Quorvane and Halvexa agree on: the registered window messages, the
+// shared block both open by name, where the arguments sit in it, and the
+// command codes. Both sides (and the test tools that play either side)
+// include this header; it needs nothing but the language, so the portable
+// host, the plug-in and the tools read one set of values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#define HALVEXA_WIDEN_(text) L##text
+#define HALVEXA_WIDEN(text) HALVEXA_WIDEN_(text)
+
+#define HALVEXA_MESSAGE_NAME "Halvexa"
+#define HALVEXA_TVTPLAY_MESSAGE_NAME "TvtPlayRemocon"
+#define HALVEXA_SHARED_BLOCK_NAME "Halvexa SharedMemory"
+
+namespace halvexa {
+
+// The registered window message that carries a command (wParam) and a small
+// argument (lParam) to TVTest's main window, where the plug-in answers it.
+constexpr char MessageName[] = HALVEXA_MESSAGE_NAME;
+constexpr wchar_t MessageNameW[] = HALVEXA_WIDEN(HALVEXA_MESSAGE_NAME);
+// TvtPlay's own registered message, sent to the same window.
+constexpr char TvtPlayMessageName[] = HALVEXA_TVTPLAY_MESSAGE_NAME;
+constexpr wchar_t TvtPlayMessageNameW[] = HALVEXA_WIDEN(HALVEXA_TVTPLAY_MESSAGE_NAME);
+
+// The named shared block for longer arguments and answers; whichever side
+// comes first creates it.
+constexpr char SharedBlockName[] = HALVEXA_SHARED_BLOCK_NAME;
+constexpr wchar_t SharedBlockNameW[] = HALVEXA_WIDEN(HALVEXA_SHARED_BLOCK_NAME);
+constexpr size_t SharedBlockSize = 16384;
+
+// A string in the block is UTF-16LE from offset 0, NUL-terminated.
+constexpr size_t StringOffset = 0;
+// The current driver's path is written with room for this many UTF-16
+// units, NUL included.
+constexpr size_t DriverPathCapacity = 260;
+// CMD_SET_CHANNEL's arguments: two little-endian int32 values.
+constexpr size_t TuningSpaceOffset = 0;
+constexpr size_t ChannelOffset = 4;
+
+// wParam of the "Halvexa" message.
+enum Command : int32_t {
+    CMD_BUTTON_DOWN = 1,     // lParam: controller button 0 to 31
+    CMD_CLOSE = 2,           // closes TVTest
+    CMD_SET_DRIVER = 3,      // block: BonDriver path or file name
+    CMD_GET_DRIVER_PATH = 4, // block after: the current BonDriver's full path
+    CMD_SET_CHANNEL = 5,     // block: tuning space and channel at their offsets
+    CMD_SET_VOLUME = 6,      // lParam: the volume
+};
+
+// wParam of TvtPlay's "TvtPlayRemocon" message.
+enum TvtPlayCommand : int32_t {
+    TVTPLAY_GET_DURATION = 0,
+    TVTPLAY_SEEK = 1,
+    TVTPLAY_GET_POSITION = 3,
+};
+
+static_assert(ChannelOffset >= TuningSpaceOffset + sizeof(int32_t), "the two ints must not overlap");
+static_assert(ChannelOffset + sizeof(int32_t) <= SharedBlockSize, "the ints must fit the block");
+static_assert(DriverPathCapacity * sizeof(char16_t) <= SharedBlockSize, "the path must fit the block");
+
+} // namespace halvexa
