@@ -24,6 +24,8 @@ if(WIN32)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
   # Statically linked: nothing but system DLLs is needed beside our programs.
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # What users download carries no symbols: it roughly halves every binary.
+  add_link_options($<$<CONFIG:Release>:-s>)
 endif()
 
 # Where unit-test executables write their results (read by scripts/test).
@@ -42,4 +44,24 @@ function(qv_add_unit_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${xml}
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
+# qv_add_version_info(TARGET FILE name.ext DESCRIPTION "text")
+# Gives a Windows program or library its version resource: product name,
+# description, the project version and the copyright.
+function(qv_add_version_info target)
+  if(NOT WIN32)
+    return()
+  endif()
+  cmake_parse_arguments(QV_VI "" "FILE;DESCRIPTION" "" ${ARGN})
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "EXECUTABLE")
+    set(QV_VI_TYPE VFT_APP)
+  else()
+    set(QV_VI_TYPE VFT_DLL)
+  endif()
+  get_filename_component(QV_VI_NAME ${QV_VI_FILE} NAME_WE)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/VersionInfo.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
 endfunction()
