@@ -18,6 +18,25 @@ qv_wine_init() {
   # test program instead, they would hold its output pipe open and keep
   # whoever reads it (CTest, pytest) waiting after the program has ended.
   wine wineboot </dev/null >/dev/null 2>&1 || true
+  qv_wine_fonts
+}
+
+# Windows' Japanese UI fonts (Meiryo UI, MS UI Gothic) are not on this
+# machine. Without them the settings window keeps the dialog font, which Wine
+# draws with the monospaced IPAGothic: full-width glyphs too wide for the
+# window's fixed controls. Wine's font replacements give both names a
+# proportional Japanese face, so the programs take the same path as on a
+# Japanese Windows. The first program that lists the fonts then builds Wine's
+# font cache (tens of seconds); the warm-up keeps that out of the tests.
+qv_wine_fonts() {
+  [ -f "$WINEPREFIX/.qv-fonts" ] && return 0
+  local face
+  for face in "Meiryo UI" "MS UI Gothic"; do
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d IPAPGothic /f </dev/null >/dev/null 2>&1 || return 0
+  done
+  local wintool=$QV_ROOT/build/win64/bin/wintool.exe
+  [ -f "$wintool" ] && wine "$wintool" font --face="Meiryo UI" </dev/null >/dev/null 2>&1
+  touch "$WINEPREFIX/.qv-fonts"
 }
 
 # Starts Xvfb when no display is set; qv_xvfb_stop ends it again.

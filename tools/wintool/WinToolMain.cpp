@@ -12,6 +12,8 @@
 //                                            PostMessage, for WM_CLOSE or a button's WM_COMMAND
 //   wintool settext --hwnd=H --text=TEXT    WM_SETTEXT, as typing into an edit would leave it
 //   wintool handles [--pid=P]                the process's handle count (default: wintool's own)
+//   wintool font --face=NAME                 whether the font is installed (as a program
+//                                            asks before it chooses its font)
 //
 // Numbers are decimal or 0x hexadecimal. Exit code: 0 done, 1 nothing found,
 // 2 bad arguments.
@@ -219,6 +221,25 @@ int HandleCount(const TOptions& options) {
     return count >= 0 ? 0 : 1;
 }
 
+int CALLBACK FontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+int FindFont(const TOptions& options) {
+    auto face = options.find(L"face");
+    if (face == options.end()) return 2;
+    LOGFONTW lf = {};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(lf.lfFaceName, face->second.c_str(), LF_FACESIZE);
+    bool found = false;
+    HDC dc = GetDC(nullptr);
+    EnumFontFamiliesExW(dc, &lf, FontFound, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, dc);
+    TJsonLine().Flag("installed", found).Print();
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -232,6 +253,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (command == L"post") code = Post(options);
     else if (command == L"settext") code = SetText(options);
     else if (command == L"handles") code = HandleCount(options);
+    else if (command == L"font") code = FindFont(options);
     if (code == 2) std::fprintf(stderr, "wintool: bad arguments (see the head of WinToolMain.cpp)\n");
     return code;
 }

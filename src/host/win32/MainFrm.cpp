@@ -131,8 +131,8 @@ void TMainForm::CreateControls() {
         label(caption, x, y - 16);
         return make(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL | extra, WS_EX_CLIENTEDGE, x, y, w, h, id);
     };
-    auto button = [&](const wchar_t* caption, int x, int y, int w, int h, int id) {
-        return make(L"BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON, buttonEx, x, y, w, h, id);
+    auto button = [&](const wchar_t* caption, int x, int y, int w, int h, int id, DWORD extra = 0) {
+        return make(L"BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON | extra, buttonEx, x, y, w, h, id);
     };
     auto listBox = [&](int x, int y, int w, int h, int id) {
         return make(L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE,
@@ -159,7 +159,9 @@ void TMainForm::CreateControls() {
     CheckBox1 = make(L"BUTTON", L"最小化して起動", WS_TABSTOP | BS_AUTOCHECKBOX, buttonEx, 16, 428, 97, 17,
                      ID_CHECKBOX1);
     Button11 = button(L"リモコンの編集", 204, 420, 99, 25, ID_BUTTON11);
-    Button2 = button(L"スタートアップに登録", 12, 456, 113, 25, ID_BUTTON2);
+    // Ten full-width characters are wider than the button in the 9-point UI
+    // fonts: the caption wraps onto two lines instead of losing its ends.
+    Button2 = button(L"スタートアップに登録", 12, 456, 113, 25, ID_BUTTON2, BS_MULTILINE);
     Button9 = button(L"Start", 140, 456, 75, 25, ID_BUTTON9);
     Button10 = button(L"Stop", 228, 456, 75, 25, ID_BUTTON10);
     EnableWindow(Button10, FALSE);
@@ -173,6 +175,21 @@ void TMainForm::ApplyFormFont() {
     HFONT font = FFont ? FFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     EnumChildWindows(Handle(), SetChildFont, reinterpret_cast<LPARAM>(font));
     for (HWND label : FLabels) AutoSizeLabel(label, font);
+    for (HWND list : {ListBox1, ListBox2}) FitListItems(list, font);
+}
+
+void TMainForm::FitListItems(HWND list, HFONT font) {
+    // A list box's rows are as high as the font's cell; the underscore of
+    // fonts such as Meiryo UI sits on the cell's last row, which the next
+    // row's background paints over ("BonDriver_T.dll" shows as
+    // "BonDriver T.dll"). Two more pixels keep it visible.
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm = {};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    SendMessageW(list, LB_SETITEMHEIGHT, 0, tm.tmHeight + tm.tmExternalLeading + 2);
 }
 
 void TMainForm::AutoSizeLabel(HWND label, HFONT font) {

@@ -38,6 +38,7 @@ class TMainForm : public TForm, public IMainThread {
     void CreateControls();
     void ApplyFormFont();
     static void AutoSizeLabel(HWND label, HFONT font);
+    static void FitListItems(HWND list, HFONT font);
     void FormCreate();
     void FormDestroy();
     void ReadSettings();
