@@ -112,9 +112,12 @@ void TEPGInfoManager::ReadServices(uint32_t id, TLocalTime reference) {
     uint32_t serviceCount = 0;
     const TEpgServiceRecord* services = nullptr;
     FLibrary.GetServiceListEpgDBEP(id, &serviceCount, &services);
-    for (uint32_t s = 0; s < serviceCount && services; ++s) {
-        // Copied: the next call may reuse the library's array.
-        const TEpgServiceRecord service = services[s];
+    // Copied whole before the first event query: the library's array is
+    // valid only until its next call.
+    const std::vector<TEpgServiceRecord> serviceList =
+        services ? std::vector<TEpgServiceRecord>(services, services + serviceCount)
+                 : std::vector<TEpgServiceRecord>();
+    for (const TEpgServiceRecord& service : serviceList) {
         uint32_t eventCount = 0;
         const TEpgEventRecord* events = nullptr;
         if (FLibrary.GetEpgInfoListEP(id, service.original_network_id, service.transport_stream_id,
