@@ -6,6 +6,7 @@
 #include "base/Path.h"
 #include "catalogue/BonDriverManager.h"
 #include "catalogue/EPGInfoManager.h"
+#include "host/lists/AllowedFolders.h"
 #include "host/lists/BrowsePath.h"
 #include "host/lists/FolderScan.h"
 
@@ -108,14 +109,27 @@ bool TListState::IsAllowedFolder(const std::string& entry) const {
                        [&](const std::string& f) { return SameFolder(entry, f); });
 }
 
-// A position outside the allowed folders (climbed out, or left behind when
-// the settings changed) is never listed: the browser returns to the top level.
+// A position outside the allowed folders (climbed out, led out by a link,
+// or left behind when the settings changed) is never listed: the browser
+// returns to the top level. One that cannot be opened is listed as empty.
 void TListState::ScanBrowseDir() {
-    if (!FBrowseDir.empty() && !IsWithinFolders(FBrowseDir, FTsFolders)) FBrowseDir.clear();
-    if (FBrowseDir.empty())
+    if (FBrowseDir.empty()) {
         FFileList = FTsFolders;
-    else
-        FFileList = ScanFolder(FLister, FBrowseDir, FCompare);
+        return;
+    }
+    const TAllowedFolders allowed(FLister, FTsFolders);
+    switch (allowed.PlaceOf(FBrowseDir)) {
+    case TPlace::Inside:
+        FFileList = ScanFolder(FLister, FBrowseDir, FCompare, allowed);
+        break;
+    case TPlace::Unreachable:
+        FFileList = {"/.."};
+        break;
+    case TPlace::Outside:
+        FBrowseDir.clear();
+        FFileList = FTsFolders;
+        break;
+    }
 }
 
 int32_t TListState::ChannelPositionOfRow(int32_t row) {
@@ -129,7 +143,13 @@ std::string TListState::FilePathOfRow(int32_t index) {
     std::lock_guard<std::mutex> lock(FListLock);
     if (index < 0 || index >= static_cast<int32_t>(FFileList.size()))
         throw EQuorvaneError(OutsideText("File index", index, FFileList.size()));
-    return JoinPath(FBrowseDir, FFileList[index]);
+    const std::string& entry = FFileList[index];
+    const std::string path = JoinPath(FBrowseDir, entry);
+    // A file is checked again: it may have become a link since it was listed.
+    const bool file = !FBrowseDir.empty() && entry.compare(0, 1, "/") != 0;
+    if (file && TAllowedFolders(FLister, FTsFolders).PlaceOf(path) == TPlace::Outside)
+        throw EQuorvaneError("\"" + path + "\" lies outside the allowed folders");
+    return path;
 }
 
 std::vector<int32_t> TListState::ChannelMap() {

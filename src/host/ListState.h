@@ -43,7 +43,8 @@ class TListState {
     // channel reply. Throws EQuorvaneError when the row is outside the map.
     int32_t ChannelPositionOfRow(int32_t row);
     // The full path of entry `index` of the last file listing (FBrowseDir,
-    // a backslash, the entry). Throws EQuorvaneError when outside the list.
+    // a backslash, the entry). Throws EQuorvaneError when outside the list,
+    // or when the entry now leads outside the allowed folders.
     std::string FilePathOfRow(int32_t index);
 
     // Copies of the state, for the settings window and tests.
