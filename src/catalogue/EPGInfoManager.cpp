@@ -86,12 +86,17 @@ void TEPGInfoManager::ClearLists() {
 
 void TEPGInfoManager::Refresh() {
     if (FClock.Now() - FLastRefresh < MSecsPerDay) return;
-    ClearLists();
-    TEpgSession session(FLibrary);
-    FeedFolder(session.Id());
-    const TLocalTime reference = FClock.Now();
-    ReadServices(session.Id(), reference);
-    FLastRefresh = reference;
+    try {
+        TEpgSession session(FLibrary);
+        FeedFolder(session.Id());
+        const TLocalTime reference = FClock.Now();
+        FLists = ReadServices(session.Id(), reference);
+        FLastRefresh = reference;
+        FRefreshError.clear();
+    } catch (const EQuorvaneError& error) {
+        FRefreshError = error.what();
+        throw;
+    }
 }
 
 // Every ordinary "*.dat" file, in listing order, packet by packet; a file
@@ -108,7 +113,8 @@ void TEPGInfoManager::FeedFolder(uint32_t id) {
     }
 }
 
-void TEPGInfoManager::ReadServices(uint32_t id, TLocalTime reference) {
+TEPGInfoManager::TLists TEPGInfoManager::ReadServices(uint32_t id, TLocalTime reference) {
+    TLists lists;
     uint32_t serviceCount = 0;
     const TEpgServiceRecord* services = nullptr;
     FLibrary.GetServiceListEpgDBEP(id, &serviceCount, &services);
@@ -136,8 +142,9 @@ void TEPGInfoManager::ReadServices(uint32_t id, TLocalTime reference) {
             info.FFreeCA = e.freeCAFlag;
             list->Insert(std::move(info));
         }
-        FLists.push_back(std::move(list));
+        lists.push_back(std::move(list));
     }
+    return lists;
 }
 
 std::string TEPGInfoManager::GetProgrammeText(int32_t serviceId, int32_t networkId,

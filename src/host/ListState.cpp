@@ -41,14 +41,14 @@ void TListState::SetTsFolders(const TStringList& folders) {
 std::string TListState::GetChannelListText(int32_t kind) {
     std::lock_guard<std::mutex> lock(FListLock);
     const int32_t count = FCatalogue.ChannelCount(kind);
-    if (FEpgManager) FEpgManager->Refresh();
+    const bool withGuide = FEpgManager && RefreshGuide();
     const TLocalTime now = FClock.Now(); // one time for every row
     FChannelMap.clear();
     std::string body;
     for (int32_t i = 0; i < count; ++i) {
         const TChannelInfo* c = FCatalogue.GetChannel(kind, i);
         std::string row = c->FName;
-        if (FEpgManager) {
+        if (withGuide) {
             const std::string programmes = FEpgManager->GetProgrammeText(
                 c->FServiceID, c->FNetworkID, c->FTransportStreamID, now, c->FState3);
             if (programmes.empty()) continue;
@@ -60,6 +60,21 @@ std::string TListState::GetChannelListText(int32_t kind) {
         FChannelMap.push_back(i);
     }
     return body;
+}
+
+// A failed rebuild of the guide is told once: a request that meets a new
+// failure fails with its text, and later ones that meet the same failure
+// (the start of the servers has shown it already, or an earlier request)
+// are served and try again next time. They list the programmes of the last
+// good rebuild, or, while none has succeeded, the channels by name alone.
+bool TListState::RefreshGuide() {
+    const std::string told = FEpgManager->RefreshError();
+    try {
+        FEpgManager->Refresh();
+    } catch (const EQuorvaneError& error) {
+        if (told != error.what()) throw;
+    }
+    return FEpgManager->LastRefresh() != 0;
 }
 
 std::string TListState::GetFileListText(int32_t command) {

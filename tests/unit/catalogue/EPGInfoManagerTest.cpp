@@ -184,6 +184,26 @@ TEST_F(EPGInfoManagerTest, AnInvalidStartStopsTheRebuildAndTheNextRequestTriesAg
     EXPECT_EQ(Text(At(17, 20, 30)), "<br>21:00 Good");
 }
 
+TEST_F(EPGInfoManagerTest, AFailedRebuildKeepsTheLastGoodListsAndSaysWhyUntilOneSucceeds) {
+    Library.AddService(ONID, TSID, SID, {Event(17, 21, 0, 60, u"Kept")});
+    Manager.Refresh();
+    EXPECT_EQ(Manager.RefreshError(), "");
+    auto bad = Event(18, 21, 0, 30, u"Bad");
+    bad.Month = 13;
+    Library.Events[{ONID, TSID, SID}] = {{bad}, true};
+    Clock.Set(18, 20, 30);
+    EXPECT_THROW(Manager.Refresh(), EConvertError);
+    EXPECT_NE(Manager.RefreshError().find("2026-13-18 21:00"), std::string::npos)
+        << Manager.RefreshError();
+    EXPECT_EQ(Manager.LastRefresh(), At(17, 20, 30)) << "so the next call tries again";
+    EXPECT_EQ(Text(At(17, 20, 30)), "<br>21:00 Kept") << "the lists of the last good rebuild";
+    Library.Events[{ONID, TSID, SID}] = {{Event(18, 21, 0, 30, u"New")}, true};
+    Manager.Refresh();
+    EXPECT_EQ(Manager.RefreshError(), "");
+    EXPECT_EQ(Manager.LastRefresh(), At(18, 20, 30));
+    EXPECT_EQ(Text(At(18, 20, 30)), "<br>21:00 New");
+}
+
 TEST_F(EPGInfoManagerTest, EveryOrdinaryDatFileIsFedInWholePackets) {
     std::string a(188 * 2 + 100, 'a'), b(188, 'b');
     a[188] = 'A';
