@@ -7,34 +7,21 @@
 #include <filesystem>
 
 #include "base/Errors.h"
-#include "catalogue/BonDriverManager.h"
-#include "catalogue/ChannelFiles.h"
-#include "host/ListState.h"
-#include "lists/TestListers.h"
+#include "lists/BrowserFixture.h"
 
 using namespace qv;
+using qvtest::Rows;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-TStringList Rows(const std::string& body) {
-    TStringList rows;
-    for (size_t start = 0; !body.empty();) {
-        const size_t end = body.find('\f', start);
-        rows.push_back(body.substr(start, end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return rows;
-}
 
 bool Has(const TStringList& rows, const std::string& row) {
     return std::find(rows.begin(), rows.end(), row) != rows.end();
 }
 
 // D:\ is <temp>: D:\TS and D:\Other are allowed, D:\Sibling is not.
-class ListStateLinkTest : public ::testing::Test {
+class ListStateLinkTest : public qvtest::TBrowserTest {
   protected:
     ListStateLinkTest() {
         Root.Write("TS/real/inner.ts", "ts");
@@ -60,23 +47,11 @@ class ListStateLinkTest : public ::testing::Test {
             fs::create_symlink(fs::u8path(target), Native(name), error);
         return !error;
     }
-    int32_t IndexOf(const std::string& entry) {
-        const TStringList list = State.FileList();
-        auto at = std::find(list.begin(), list.end(), entry);
-        EXPECT_NE(at, list.end()) << entry;
-        return static_cast<int32_t>(at - list.begin());
-    }
     TStringList EnterTs() { return Rows(State.GetFileListText(0)); }
     void ExpectNothingAskedOutside() {
         for (const std::string& asked : Lister.Asked)
             EXPECT_TRUE(asked.rfind("D:\\TS", 0) == 0 || asked.rfind("D:\\Other", 0) == 0) << asked;
     }
-
-    qvtest::TTempDir Root;
-    qvtest::TDriveMappedLister Lister{"D:", Root.Path()};
-    qvtest::TRecordingMessages Messages;
-    TBonDriverManager Catalogue{Messages};
-    TListState State{Catalogue, Lister};
 };
 
 TEST_F(ListStateLinkTest, OnlyLinksIntoAnAllowedFolderAreListed) {
@@ -101,10 +76,10 @@ TEST_F(ListStateLinkTest, ALinkInsideIsBrowsedAndPlayedLikeAFolder) {
     ASSERT_TRUE(Link("real", "TS/to-real", true));
     ASSERT_TRUE(Link("../Other", "TS/to-other", true));
     EnterTs();
-    EXPECT_EQ(Rows(State.GetFileListText(IndexOf("/to-real"))), (TStringList{"/..", "inner.ts"}));
+    EXPECT_EQ(Go("/to-real"), (TStringList{"/..", "inner.ts"}));
     EXPECT_EQ(State.FilePathOfRow(1), "D:\\TS\\to-real\\inner.ts");
     State.GetFileListText(0);
-    EXPECT_EQ(Rows(State.GetFileListText(IndexOf("/to-other"))), (TStringList{"/..", "other.ts"}));
+    EXPECT_EQ(Go("/to-other"), (TStringList{"/..", "other.ts"}));
     EXPECT_EQ(State.FilePathOfRow(1), "D:\\TS\\to-other\\other.ts");
 }
 
@@ -143,7 +118,7 @@ TEST_F(ListStateLinkTest, AnAllowedFolderThatIsItselfALinkIsBrowsedWhereItLeads)
     EXPECT_TRUE(Has(rows, "/to-real"));
     EXPECT_TRUE(Has(rows, "plain.ts"));
     EXPECT_FALSE(Has(rows, "/to-other"));
-    EXPECT_EQ(Rows(State.GetFileListText(IndexOf("/to-real"))), (TStringList{"/..", "inner.ts"}));
+    EXPECT_EQ(Go("/to-real"), (TStringList{"/..", "inner.ts"}));
     EXPECT_EQ(State.BrowseDir(), "D:\\Linked\\to-real");
 }
 
