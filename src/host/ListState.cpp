@@ -126,7 +126,7 @@ bool TListState::IsAllowedFolder(const std::string& entry) const {
 
 // A position outside the allowed folders (climbed out, led out by a link,
 // or left behind when the settings changed) is never listed: the browser
-// returns to the top level. One that cannot be opened is listed as empty.
+// returns to the top level. One that cannot be opened lists "/.." alone.
 void TListState::ScanBrowseDir() {
     if (FBrowseDir.empty()) {
         FFileList = FTsFolders;
