@@ -77,7 +77,13 @@ class Quorvane:
             def own_window():
                 if self.proc.poll() is not None:
                     raise WineError(f"Quorvane ended (exit code {self.proc.returncode}) before its window showed")
-                return next((w for w in self.windows() if w["hwnd"] not in known), None)
+                try:
+                    windows = self.windows(timeout=10)
+                except WineError:
+                    # Asked while the first program of a fresh Wine session makes its window, wintool can
+                    # hang until it is killed; the next one answers at once.
+                    return None
+                return next((w for w in windows if w["hwnd"] not in known), None)
             window = wait_until(own_window, timeout, "Quorvane's window", interval=0.2)
             self.hwnd, self.pid = window["hwnd"], window["pid"]
             if serving:
@@ -87,8 +93,8 @@ class Quorvane:
             raise
         return self
 
-    def windows(self):
-        return wintool(self.session, "windows", "--class=TMainForm")["windows"]
+    def windows(self, timeout=30):
+        return wintool(self.session, "windows", "--class=TMainForm", timeout=timeout)["windows"]
 
     def window(self):
         """This program's main window: hwnd, pid, visible, text."""
