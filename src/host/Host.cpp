@@ -29,7 +29,9 @@ class THostImpl {
     explicit THostImpl(const THostPlatform& platform)
         : FPlatform(platform), FIdentity(LookUpHostIdentity()), FCatalogue(platform.Messages),
           FCatalogueView(FCatalogue), FLists(FCatalogue, platform.Lister), FListView(FLists),
-          FBridge(platform.Viewer, FCatalogueView), FCommands(FBridge, FListView, platform.Actions) {}
+          FBridge(platform.Viewer, FCatalogueView), FCommands(FBridge, FListView, platform.Actions) {
+        FCommands.SetComputerName(FIdentity.FHostName);
+    }
 
     ~THostImpl() {
         StopServers();

@@ -90,7 +90,7 @@ def test_set_volume_passes_the_value_to_the_viewer(viewers, host, volume):
 
 
 @pytest.mark.parametrize("path", ["/getfilelist", "/GETCHANNELLIST?space=0", "/buttondown?button=5", "/exit",
-                                  "/", "/Nothing", "/ButtonDown/", "/GetDuration.txt"])
+                                  "/index.html", "/web", "/Nothing", "/ButtonDown/", "/GetDuration.txt"])
 def test_unknown_and_wrongly_cased_paths_answer_error(viewers, host, path):
     standin = viewers.use(PLAIN)
     since = standin.mark()
