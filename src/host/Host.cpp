@@ -42,6 +42,7 @@ class THostImpl {
     void StopServers();
     bool Running() const { return FHttpServer != nullptr; }
     uint16_t DiscoveryPort() const { return FUdpServer ? FUdpServer->Port() : 0; }
+    std::string BrowserAddress() const;
     void CloseViewer() {
         if (TWindow viewer = FBridge.GetViewerWindow()) FBridge.SendViewerCommand(viewer, CMD_CLOSE, 0);
     }
@@ -149,6 +150,14 @@ void THostImpl::StartEpg() {
     FLists.SetEpgManager(FEpgManager.get());
 }
 
+std::string THostImpl::BrowserAddress() const {
+    if (!Running()) return std::string();
+    // The address, not the name: a phone rarely resolves a PC's name.
+    std::string where = GetHostAddress(FIdentity.FHostName);
+    if (where.empty()) where = FIdentity.FHostName.empty() ? "localhost" : FIdentity.FHostName;
+    return "http://" + where + ":" + std::to_string(FSettings.Port) + "/";
+}
+
 void THostImpl::StopServers() {
     FHttpServer.reset(); // waits for the requests that run
     FUdpLive = nullptr;
@@ -166,6 +175,7 @@ TStartResult THost::StartServers(const TServerSettings& settings) { return FImpl
 void THost::StopServers() { FImpl->StopServers(); }
 bool THost::Running() const { return FImpl->Running(); }
 uint16_t THost::DiscoveryPort() const { return FImpl->DiscoveryPort(); }
+std::string THost::BrowserAddress() const { return FImpl->BrowserAddress(); }
 bool THost::ViewerBridgeReady() const { return FImpl->ViewerBridgeReady(); }
 void THost::CloseViewer() { FImpl->CloseViewer(); }
 void THost::PowerButton() { FImpl->PowerButton(); }
