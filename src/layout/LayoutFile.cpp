@@ -1,6 +1,5 @@
 #include "layout/LayoutFile.h"
 
-#include <cstring>
 #include <limits>
 
 #include "base/Errors.h"
@@ -14,18 +13,6 @@ const char* const LayoutFileName = "remocon.dat";
 namespace {
 
 constexpr size_t HeaderBytes = sizeof(TLayoutHeader);
-
-float FloatFromBits(uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-uint32_t BitsOfFloat(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
 
 TLayoutHeader ReadHeader(TByteReader& stream) {
     if (stream.Remaining() < HeaderBytes)
@@ -51,7 +38,7 @@ void WriteHeader(TByteWriter& stream, const TLayoutHeader& h) {
     for (int32_t v : {h.Width, h.Height, h.Columns, h.ButtonCount})
         stream.I32LE(v);
     for (float v : {h.ButtonHeight, h.HSpacing, h.VSpacing})
-        stream.U32LE(BitsOfFloat(v));
+        stream.U32LE(FloatBits(v));
     for (int32_t v : {h.FixedRows, h.BackColor, h.BackColor2, h.PowerOffAction, h.TimerAction})
         stream.I32LE(v);
 }
