@@ -5,6 +5,7 @@
 #include "base/Errors.h"
 #include "base/TextConv.h"
 #include "platform/File.h"
+#include "platform/UserMessages.h"
 
 namespace qv {
 
@@ -75,6 +76,17 @@ TLayoutHeader LoadLayoutHeader(const std::string& path) {
         return ReadHeader(stream);
     } catch (const EReadError& e) {
         throw EReadError(WithPath(path, e.what()));
+    }
+}
+
+bool LoadStartupLayoutHeader(const std::string& path, IUserMessages& messages) {
+    try {
+        LayoutHeader.Set(LoadLayoutHeader(path));
+        return true;
+    } catch (const EQuorvaneError& e) {
+        LayoutHeader.Set(TLayoutHeader{});
+        messages.ShowError(e.what());
+        return false;
     }
 }
 

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "base/ByteStream.h"
+#include "imaging/Resize.h"
 #include "layout/LayoutModel.h"
 
 namespace qv {
 
 class IUserMessages;
 class TMultiThread;
-class TResizer;
 
 // What one build needs from outside.
 struct TLayoutStreamSetup {
