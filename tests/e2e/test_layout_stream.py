@@ -11,6 +11,7 @@ import pytest
 
 from phone_layout import (canvas_rows, max_difference, read_stream, reference_resize, target_size)
 from quorvane import DEFAULT_LAYOUT, Quorvane, Site, require_built
+from winehelp import wait_until
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "remocon"))
 import make_remocon  # noqa: E402
@@ -134,3 +135,25 @@ def test_unreadable_layout_is_status_500_with_its_reason(host, content, expected
     # The host is still serving, and the next request sees the file as it is then.
     head, records = serve(host, layout_bytes(header(Columns=2), [("caption", "next", 40, 1)]))
     assert head["Columns"] == 2 and records[0]["data"] == "next"
+
+
+@pytest.mark.parametrize("content", [None, b"\0" * 47])
+def test_start_up_without_a_readable_layout_shows_why_and_serves(wine, tmp_path, content):
+    require_built()
+    site = Site(tmp_path / "pc")
+    host = Quorvane(wine, tmp_path / "quorvane", PORT + 1, site.settings(PORT + 1)).lay_out()
+    layout = host.folder / "remocon.dat"
+    if content is None:
+        layout.unlink()
+    else:
+        layout.write_bytes(content)
+    try:
+        host.start(serving=False)
+        shown = host.message_box()
+        assert shown is not None and "remocon.dat" in shown
+        # Start-up went on once the box was dismissed: the servers run,
+        # without a layout to serve.
+        wait_until(host.answers, 30, "the HTTP server after the error box")
+        assert fetch(host)[0] == 500
+    finally:
+        host.close()
