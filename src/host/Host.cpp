@@ -9,8 +9,11 @@
 #include "catalogue/EPGInfoManager.h"
 #include "catalogue/EpgLibrary.h"
 #include "catalogue/LocalTime.h"
+#include "base/Path.h"
 #include "host/CommandHandler.h"
 #include "imaging/ColorTables.h"
+#include "layout/LayoutFile.h"
+#include "layout/LayoutStream.h"
 #include "host/Discovery.h"
 #include "host/DriverCatalogue.h"
 #include "host/HttpServer.h"
@@ -30,6 +33,7 @@ class THostImpl {
         : FPlatform(platform), FIdentity(LookUpHostIdentity()), FCatalogue(platform.Messages),
           FCatalogueView(FCatalogue), FLists(FCatalogue, platform.Lister), FListView(FLists),
           FBridge(platform.Viewer, FCatalogueView), FCommands(FBridge, FListView, platform.Actions) {
+        FCommands.SetLayoutSource([this] { return RemoconData(); });
         FCommands.SetComputerName(FIdentity.FHostName);
     }
 
@@ -55,6 +59,7 @@ class THostImpl {
     }
 
   private:
+    std::string RemoconData();
     bool StartHttp();
     void StartDiscovery();
     void StartEpg();
@@ -156,6 +161,20 @@ std::string THostImpl::BrowserAddress() const {
     std::string where = GetHostAddress(FIdentity.FHostName);
     if (where.empty()) where = FIdentity.FHostName.empty() ? "localhost" : FIdentity.FHostName;
     return "http://" + where + ":" + std::to_string(FSettings.Port) + "/";
+}
+
+// The file is read for every request (the user edits it while the host
+// runs) into a layout of the request's own: the editor's list is never used.
+std::string THostImpl::RemoconData() {
+    const std::string dir = ProgramDir();
+    TLayout layout;
+    LoadLayout(JoinPath(dir, LayoutFileName), layout);
+    TLayoutStreamSetup setup;
+    setup.ProgramDir = dir;
+    setup.Messages = &FPlatform.Messages;
+    TByteWriter stream;
+    BuildLayoutStream(stream, layout, setup);
+    return std::string(stream.Data().begin(), stream.Data().end());
 }
 
 void THostImpl::StopServers() {
