@@ -5,14 +5,16 @@ stand-in's journal. Screenshots are kept in build/e2e-results/browser."""
 import base64
 import http.server
 import json
+import shutil
 import threading
+import urllib.request
 
 import pytest
 
 from browser import LANDSCAPE, OTHER_SITE, PORTRAIT, REBOUND_NAME, Phone, require_browser
 from halvexa import CMD_BUTTON_DOWN, CMD_SET_VOLUME
 from layouts import Caption, Layout, Picture, decode_stream, fixture_layout, png, png_size
-from quorvane import CHANNEL_NUMBERS, ROWS, Quorvane, Site, ViewerSlot, require_built
+from quorvane import CHANNEL_NUMBERS, DEFAULT_LAYOUT, ROWS, Quorvane, Site, ViewerSlot, require_built
 from winehelp import wait_until, windows_path
 
 PORT = 45131
@@ -28,15 +30,23 @@ def site(tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def host(wine, site):
+    """Quorvane with the default layout it ships with."""
     require_built()
     require_browser()
-    quorvane = Quorvane(wine, site.root / "quorvane", PORT, site.settings(PORT)).lay_out()
-    (quorvane.folder / "remocon.dat").write_bytes(fixture_layout().file())
-    quorvane.start()
-    try:
+    with Quorvane(wine, site.root / "quorvane", PORT, site.settings(PORT)) as quorvane:
         yield quorvane
+
+
+@pytest.fixture
+def fixture_file(host):
+    """The host serves the fixture layout (it reads remocon.dat for every request), then
+    its default again."""
+    dat = host.folder / "remocon.dat"
+    dat.write_bytes(fixture_layout().file())
+    try:
+        yield fixture_layout()
     finally:
-        quorvane.close()
+        shutil.copy2(DEFAULT_LAYOUT, dat)
 
 
 @pytest.fixture(scope="module")
@@ -51,16 +61,10 @@ def viewers(wine, host, site, tmp_path_factory):
 @pytest.fixture(scope="module")
 def phone(host):
     phone = Phone()
-    phone.before_each_page(TEMP_INJECT % base64.b64encode(fixture_layout().stream()).decode())  # TEMP
     try:
         yield phone
     finally:
         phone.close()
-
-
-TEMP_INJECT = """(() => { const bytes = Uint8Array.from(atob('%s'), (c) => c.charCodeAt(0));
-const realFetch = window.fetch.bind(window);
-window.fetch = (u, o) => String(u).startsWith('/GetRemoconData') ? Promise.resolve(new Response(bytes)) : realFetch(u, o); })();"""
 
 
 def url(path="/", name="127.0.0.1"):
@@ -156,7 +160,6 @@ def test_the_decoder_refuses_damaged_streams_with_a_clear_text(phone, host, dama
 
 # --- the page as the phone loads it ----------------------------------------------------------------
 
-@pytest.mark.skip(reason="TEMP: needs /GetRemoconData from the layout branch")
 def test_first_load_is_small_and_reads_the_layout_once(phone, host):
     open_remote(phone)
     entries = phone.js("""
@@ -174,7 +177,6 @@ def test_first_load_is_small_and_reads_the_layout_once(phone, host):
 
 
 def test_the_page_is_served_with_its_guards(host):
-    import urllib.request
     with urllib.request.urlopen(url(), timeout=30) as reply:
         assert reply.status == 200
         assert reply.headers["Content-Type"] == "text/html; charset=utf-8"
@@ -248,25 +250,32 @@ def assert_drawn_as(phone, stream):
     return drawn
 
 
-@pytest.mark.parametrize("size", [PORTRAIT, LANDSCAPE], ids=["portrait", "landscape"])
-def test_the_layout_is_drawn_as_the_stream_says(phone, host, size):
-    stream = fixture_layout().stream()  # TEMP urlopen_bytes(url("/GetRemoconData"))
-    open_remote(phone, size)
-    drawn = assert_drawn_as(phone, stream)
-    if size == LANDSCAPE:
-        assert drawn["rest"]["x"] > drawn["fixed"]["x"]  # side by side
-
-
-def urlopen_bytes(address):
-    import urllib.request
-    with urllib.request.urlopen(address, timeout=60) as reply:
+def served_stream():
+    with urllib.request.urlopen(url("/GetRemoconData"), timeout=60) as reply:
         assert reply.status == 200
         return reply.read()
 
 
+@pytest.mark.parametrize("size", [PORTRAIT, LANDSCAPE], ids=["portrait", "landscape"])
+def test_the_default_layout_is_drawn_as_the_stream_says(phone, host, size):
+    stream = served_stream()
+    open_remote(phone, size)
+    drawn = assert_drawn_as(phone, stream)
+    if size == LANDSCAPE:
+        assert drawn["rest"]["x"] > drawn["fixed"]["x"]  # side by side
+    phone.screenshot(f"default-{'portrait' if size == PORTRAIT else 'landscape'}")
+
+
+def test_a_layout_of_our_own_is_drawn_as_the_stream_says(phone, host, fixture_file):
+    stream = served_stream()
+    assert decode_stream(stream)[0]["count"] == len(fixture_file.buttons)
+    open_remote(phone)
+    assert_drawn_as(phone, stream)
+
+
 # --- taps, lists, sliders ------------------------------------------------------------------------------
 
-def test_a_tap_presses_the_button_of_its_command(phone, host, viewers):
+def test_a_tap_presses_the_button_of_its_command(phone, host, viewers, fixture_file):
     standin = viewers.use(PLAIN)
     open_remote(phone)
     for command in (0, 11, 31):
@@ -397,7 +406,7 @@ def test_without_a_viewer_the_position_reads_unknown(phone, host, viewers):
 
 # --- errors shown readably ------------------------------------------------------------------------------
 
-def test_an_error_reply_is_shown_readably(phone, host, viewers):
+def test_an_error_reply_is_shown_readably(phone, host, viewers, fixture_file):
     standin = viewers.use(PLAIN)
     open_remote(phone)
     since = standin.mark()
@@ -408,7 +417,6 @@ def test_an_error_reply_is_shown_readably(phone, host, viewers):
     assert viewer_messages(standin, since) == []
 
 
-@pytest.mark.skip(reason="TEMP: needs /GetRemoconData from the layout branch")
 def test_a_layout_the_host_cannot_read_is_a_message_and_a_retry(phone, host):
     dat = host.folder / "remocon.dat"
     kept = dat.read_bytes()
