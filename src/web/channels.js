@@ -4,7 +4,7 @@
 
 import { getText } from './api.js';
 import { showFailure, showNotice } from './notice.js';
-import { markChosen, showListMessage, showRows } from './listview.js';
+import { markChosen, showListMessage, showRows, startLoading, stillWanted } from './listview.js';
 
 const SELECT_PATHS = ['/SelectUHF', '/SelectBS', '/SelectCS'];
 
@@ -26,14 +26,15 @@ async function select(space, index, name, button) {
 }
 
 export async function showChannels(space) {
-  showListMessage('読み込み中…');
+  const load = startLoading();
   let text;
   try {
     text = await getText('/GetChannelList', { space });
   } catch (error) {
-    showListMessage(`チャンネル一覧を読めませんでした。${error.message}`, { error: true });
+    if (stillWanted(load)) showListMessage(`チャンネル一覧を読めませんでした。${error.message}`, { error: true });
     return;
   }
+  if (!stillWanted(load)) return;
   // Row numbers are positions in the reply: the host maps them back.
   showRows(text.split('\f').map((row, index) => {
     const { name, programmes } = parseChannelRow(row);

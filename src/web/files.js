@@ -5,7 +5,7 @@
 
 import { getText } from './api.js';
 import { showFailure, showNotice } from './notice.js';
-import { markChosen, showListMessage, showRows } from './listview.js';
+import { markChosen, showListMessage, showRows, startLoading, stillWanted } from './listview.js';
 
 const RE_READ = -1;
 
@@ -30,14 +30,15 @@ async function play(index, name, button) {
 }
 
 export async function showFiles(dir = RE_READ) {
-  showListMessage('読み込み中…');
+  const load = startLoading();
   let text;
   try {
     text = await getText('/GetFileList', { dir });
   } catch (error) {
-    showListMessage(`ファイル一覧を読めませんでした。${error.message}`, { error: true });
+    if (stillWanted(load)) showListMessage(`ファイル一覧を読めませんでした。${error.message}`, { error: true });
     return;
   }
+  if (!stillWanted(load)) return;
   showRows(text.split('\f').map((entry, index) => {
     const row = parseFileEntry(entry);
     row.action = row.kind === 'file'

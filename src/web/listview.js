@@ -3,6 +3,7 @@
 // gesture leaves it too.
 
 let onLeave = null;
+let loading = 0;
 
 function screen(listOpen) {
   document.getElementById('remote').hidden = listOpen;
@@ -11,6 +12,7 @@ function screen(listOpen) {
 
 export function closeList() {
   if (document.getElementById('list-screen').hidden) return;
+  loading += 1;
   screen(false);
   if (onLeave) onLeave();
 }
@@ -49,7 +51,21 @@ export function showRows(rows) {
   }));
 }
 
-// A message in place of the rows ("loading", or why there are none).
+// Starts a loading of the rows: "loading" shows in their place (so no row is
+// tapped twice), and the number returned tells whether the reply is still
+// wanted when it comes.
+export function startLoading() {
+  loading += 1;
+  showListMessage('読み込み中…');
+  return loading;
+}
+
+// False for the reply of a loading that another one, or leaving the list, replaced.
+export function stillWanted(load) {
+  return load === loading && !document.getElementById('list-screen').hidden;
+}
+
+// A message in place of the rows (why there are none).
 export function showListMessage(text, { error = false } = {}) {
   const item = document.createElement('li');
   item.className = error ? 'message error' : 'message';

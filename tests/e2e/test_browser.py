@@ -158,6 +158,37 @@ def test_the_decoder_refuses_damaged_streams_with_a_clear_text(phone, host, dama
     assert says in answer["message"]
 
 
+HELPERS = """
+const done = arguments[arguments.length - 1];
+Promise.all(['/web/files.js', '/web/channels.js', '/web/sliders.js', '/web/grid.js'].map((m) => import(m)))
+  .then(([files, channels, sliders, grid]) => done({
+    files: arguments[0].map(files.parseFileEntry),
+    channels: arguments[1].map(channels.parseChannelRow),
+    times: arguments[2].map(sliders.formatTime),
+    colours: arguments[3].map(grid.cssColor),
+  }));
+"""
+
+
+def test_the_page_reads_rows_times_and_colours_as_the_host_writes_them(phone, host):
+    phone.open(url())
+    read = phone.js_async(HELPERS,
+                          ["D:\\TS", "\\:nas\\rec", "/..", "/ドラマ", "第1話.ts", "/"],
+                          ["NHK<br>21:00 ニュース<br>22:00 天気", "BS<br><br>21:54 映画", "", "名前"],
+                          [0, 59999, 60000, 3599999, 3600000, 36000000, -1, None],
+                          [0x00FF8040, 0, 0x00FFFFFF])
+    assert read["files"] == [
+        {"kind": "folder", "label": "D:\\TS"}, {"kind": "folder", "label": "\\\\nas\\rec"},
+        {"kind": "up", "label": "上のフォルダへ"}, {"kind": "folder", "label": "ドラマ"},
+        {"kind": "file", "label": "第1話.ts"}, {"kind": "folder", "label": ""}]
+    assert read["channels"] == [
+        {"name": "NHK", "programmes": ["21:00 ニュース", "22:00 天気"]},
+        {"name": "BS", "programmes": ["21:54 映画"]},  # nothing on air: only the next one
+        {"name": "", "programmes": []}, {"name": "名前", "programmes": []}]
+    assert read["times"] == ["0:00", "0:59", "1:00", "59:59", "1:00:00", "10:00:00", "--:--", "--:--"]
+    assert read["colours"] == ["rgb(64, 128, 255)", "rgb(0, 0, 0)", "rgb(255, 255, 255)"]
+
+
 # --- the page as the phone loads it ----------------------------------------------------------------
 
 def test_first_load_is_small_and_reads_the_layout_once(phone, host):
@@ -281,7 +312,8 @@ def test_a_tap_presses_the_button_of_its_command(phone, host, viewers, fixture_f
     for command in (0, 11, 31):
         since = standin.mark()
         phone.tap(key(phone, command))
-        standin.wait_for("button_down", since, timeout=10)
+        # The press is journaled while the message is handled, the message once it has been.
+        wait_until(lambda: viewer_messages(standin, since), 10, f"button {command} to reach the viewer")
         assert viewer_messages(standin, since) == [(CMD_BUTTON_DOWN, command)]
         assert [e["index"] for e in standin.events("button_down", since)] == [command]
 
@@ -491,7 +523,7 @@ def test_another_site_cannot_press_buttons_through_the_browser(phone, host, view
         phone.tap(phone.find("#link"))  # a link followed from there
         wait_until(lambda: "Forbidden" in phone.find("body").text, 10, "the refusal of the link")
         host.text("/ButtonDown?button=8")  # the phone app's request, after them all
-        standin.wait_for("button_down", since, timeout=10)
+        wait_until(lambda: (CMD_BUTTON_DOWN, 8) in viewer_messages(standin, since), 10, "the app's press")
         assert viewer_messages(standin, since) == [(CMD_BUTTON_DOWN, 8)]
     finally:
         other.close()
@@ -505,5 +537,5 @@ def test_a_rebound_name_is_refused(phone, host, viewers):
     phone.open(url("/ButtonDown?button=9", REBOUND_NAME))
     assert "Forbidden" in phone.find("body").text
     host.text("/ButtonDown?button=10")
-    standin.wait_for("button_down", since, timeout=10)
+    wait_until(lambda: (CMD_BUTTON_DOWN, 10) in viewer_messages(standin, since), 10, "the app's press")
     assert viewer_messages(standin, since) == [(CMD_BUTTON_DOWN, 10)]
