@@ -3,6 +3,8 @@
 #include "base/Errors.h"
 #include "base/StrUtil.h"
 #include "host/ViewerCodes.h"
+#include "host/net/BrowserGuard.h"
+#include "web/WebAssets.h"
 
 namespace qv {
 
@@ -23,6 +25,11 @@ TCommandHandler::TCommandHandler(TViewerBridge& viewer, IListReplies& lists, IHo
     : FViewer(viewer), FLists(lists), FActions(actions) {}
 
 void TCommandHandler::HTTPServerCommandGet(const THttpRequest& request, THttpResponse& response) {
+    if (const char* refusal = BrowserRequestRefusal(request, FComputerName)) {
+        response.Status = 403;
+        response.Body = std::string("Forbidden: ") + refusal;
+        return;
+    }
     const std::string& path = request.Path;
     std::string reply;
     if (path == "/GetFileList") {
@@ -54,6 +61,9 @@ void TCommandHandler::HTTPServerCommandGet(const THttpRequest& request, THttpRes
         return;
     } else if (path == "/Exit") {
         reply = ReplyOK;
+    } else if (IsWebPath(path)) {
+        WebRemote(path, response);
+        return;
     }
     response.ContentType = "text/plain";
     response.Body = reply.empty() ? ReplyError : reply;
@@ -119,6 +129,19 @@ void TCommandHandler::RemoconData(THttpResponse& response) {
     response.ContentType = "application/octet-stream";
     if (!FLayoutSource) throw EOpenError("remocon.dat cannot be read: no layout is connected");
     response.Body = FLayoutSource();
+}
+
+void TCommandHandler::WebRemote(const std::string& path, THttpResponse& response) {
+    const TWebAsset* asset = FindWebAsset(path);
+    if (!asset) {
+        response.Status = 404;
+        response.Body = "Not Found";
+        return;
+    }
+    response.ContentType = std::string(WebContentType(asset->Name));
+    response.Body = std::string(asset->Bytes);
+    for (size_t i = 0; i < WebHeaderCount; ++i)
+        response.Headers.emplace_back(std::string(WebHeaders[i].Name), std::string(WebHeaders[i].Value));
 }
 
 } // namespace qv

@@ -21,6 +21,8 @@ class TCommandHandler {
 
     // Until the layout is connected "/GetRemoconData" fails with status 500.
     void SetLayoutSource(TLayoutSource source) { FLayoutSource = std::move(source); }
+    // This PC's host name, which browsers may use besides its addresses.
+    void SetComputerName(std::string name) { FComputerName = std::move(name); }
 
     // The handler of the HTTP server, for every request.
     void HTTPServerCommandGet(const THttpRequest& request, THttpResponse& response);
@@ -32,11 +34,13 @@ class TCommandHandler {
     std::string Seek(int32_t perMille);
     std::string TvtPlayNumber(int32_t code);
     void RemoconData(THttpResponse& response);
+    static void WebRemote(const std::string& path, THttpResponse& response);
 
     TViewerBridge& FViewer;
     IListReplies& FLists;
     IHostActions& FActions;
     TLayoutSource FLayoutSource;
+    std::string FComputerName;
 };
 
 } // namespace qv

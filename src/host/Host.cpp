@@ -9,8 +9,11 @@
 #include "catalogue/EPGInfoManager.h"
 #include "catalogue/EpgLibrary.h"
 #include "catalogue/LocalTime.h"
+#include "base/Path.h"
 #include "host/CommandHandler.h"
 #include "imaging/ColorTables.h"
+#include "layout/LayoutFile.h"
+#include "layout/LayoutStream.h"
 #include "host/Discovery.h"
 #include "host/HttpServer.h"
 #include "host/ListState.h"
@@ -27,7 +30,10 @@ class THostImpl {
     explicit THostImpl(const THostPlatform& platform)
         : FPlatform(platform), FIdentity(LookUpHostIdentity()), FCatalogue(platform.Messages),
           FLists(FCatalogue, platform.Lister), FBridge(platform.Viewer, FCatalogue),
-          FCommands(FBridge, FLists, platform.Actions) {}
+          FCommands(FBridge, FLists, platform.Actions) {
+        FCommands.SetLayoutSource([this] { return RemoconData(); });
+        FCommands.SetComputerName(FIdentity.FHostName);
+    }
 
     ~THostImpl() {
         StopServers();
@@ -38,6 +44,7 @@ class THostImpl {
     void StopServers();
     bool Running() const { return FHttpServer != nullptr; }
     uint16_t DiscoveryPort() const { return FUdpServer ? FUdpServer->Port() : 0; }
+    std::string BrowserAddress() const;
     void CloseViewer() {
         if (TWindow viewer = FBridge.GetViewerWindow()) FBridge.SendViewerCommand(viewer, CMD_CLOSE, 0);
     }
@@ -50,6 +57,7 @@ class THostImpl {
     }
 
   private:
+    std::string RemoconData();
     bool StartHttp();
     void StartDiscovery();
     void StartEpg();
@@ -143,6 +151,28 @@ void THostImpl::StartEpg() {
     FLists.SetEpgManager(FEpgManager.get());
 }
 
+std::string THostImpl::BrowserAddress() const {
+    if (!Running()) return std::string();
+    // The address, not the name: a phone rarely resolves a PC's name.
+    std::string where = GetHostAddress(FIdentity.FHostName);
+    if (where.empty()) where = FIdentity.FHostName.empty() ? "localhost" : FIdentity.FHostName;
+    return "http://" + where + ":" + std::to_string(FSettings.Port) + "/";
+}
+
+// The file is read for every request (the user edits it while the host
+// runs) into a layout of the request's own: the editor's list is never used.
+std::string THostImpl::RemoconData() {
+    const std::string dir = ProgramDir();
+    TLayout layout;
+    LoadLayout(JoinPath(dir, LayoutFileName), layout);
+    TLayoutStreamSetup setup;
+    setup.ProgramDir = dir;
+    setup.Messages = &FPlatform.Messages;
+    TByteWriter stream;
+    BuildLayoutStream(stream, layout, setup);
+    return std::string(stream.Data().begin(), stream.Data().end());
+}
+
 void THostImpl::StopServers() {
     FHttpServer.reset(); // waits for the requests that run
     FUdpLive = nullptr;
@@ -160,6 +190,7 @@ TStartResult THost::StartServers(const TServerSettings& settings) { return FImpl
 void THost::StopServers() { FImpl->StopServers(); }
 bool THost::Running() const { return FImpl->Running(); }
 uint16_t THost::DiscoveryPort() const { return FImpl->DiscoveryPort(); }
+std::string THost::BrowserAddress() const { return FImpl->BrowserAddress(); }
 bool THost::ViewerBridgeReady() const { return FImpl->ViewerBridgeReady(); }
 void THost::CloseViewer() { FImpl->CloseViewer(); }
 void THost::PowerButton() { FImpl->PowerButton(); }

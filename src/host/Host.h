@@ -68,6 +68,9 @@ class THost {
     bool Running() const;
     // The port of the discovery responder; 0 when it could not start.
     uint16_t DiscoveryPort() const;
+    // What a phone's browser opens for the browser remote, "http://<PC's
+    // address>:<port>/"; empty while the servers are stopped.
+    std::string BrowserAddress() const;
     // False when the shared block or the window messages towards TVTest could
     // not be set up: channel and file selection cannot work then.
     bool ViewerBridgeReady() const;

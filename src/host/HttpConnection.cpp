@@ -24,6 +24,10 @@ const char* ReasonPhrase(int status) {
         return "OK";
     case 400:
         return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
     case 413:
         return "Payload Too Large";
     case 431:
@@ -67,7 +71,8 @@ bool ReadMore(const TSocket& socket, std::string& buffer, TClock::time_point dea
 bool SendResponse(const TSocket& socket, const THttpResponse& response, bool withBody,
                   bool keepAlive) {
     std::string out =
-        FormatResponseHead(response.Status, response.ContentType, response.Body.size(), keepAlive);
+        FormatResponseHead(response.Status, response.ContentType, response.Body.size(), keepAlive,
+                           response.Headers);
     if (withBody) out += response.Body;
     return socket.SendAll(out.data(), out.size());
 }
@@ -86,10 +91,12 @@ void CloseGracefully(const TSocket& socket) {
 } // namespace
 
 std::string FormatResponseHead(int status, const std::string& contentType, size_t bodySize,
-                               bool keepAlive) {
+                               bool keepAlive, const std::vector<TNameValue>& more) {
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) + "\r\n";
     head += "Content-Type: " + contentType + "\r\n";
     head += "Content-Length: " + std::to_string(bodySize) + "\r\n";
+    for (const auto& [name, value] : more)
+        head += name + ": " + value + "\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     return head;
 }

@@ -12,9 +12,10 @@ namespace qv {
 
 using THttpHandler = std::function<void(const THttpRequest&, THttpResponse&)>;
 
-// Status line and headers of a reply with a body of bodySize bytes.
+// Status line and headers of a reply with a body of bodySize bytes; `more`
+// are written after the standard header fields.
 std::string FormatResponseHead(int status, const std::string& contentType, size_t bodySize,
-                               bool keepAlive);
+                               bool keepAlive, const std::vector<TNameValue>& more = {});
 
 // Calls the handler for the request and turns what it throws into status
 // 500 with the error's text. Methods other than GET, POST and HEAD get 501.

@@ -29,6 +29,8 @@ class THttpResponse {
     int Status = 200;
     std::string ContentType = "text/plain";
     std::string Body; // text or bytes, sent as they are
+    // Header fields sent after the standard ones; the phone's replies have none.
+    std::vector<TNameValue> Headers;
 };
 
 } // namespace qv

@@ -90,7 +90,7 @@ def test_set_volume_passes_the_value_to_the_viewer(viewers, host, volume):
 
 
 @pytest.mark.parametrize("path", ["/getfilelist", "/GETCHANNELLIST?space=0", "/buttondown?button=5", "/exit",
-                                  "/", "/Nothing", "/ButtonDown/", "/GetDuration.txt"])
+                                  "/index.html", "/web", "/Nothing", "/ButtonDown/", "/GetDuration.txt"])
 def test_unknown_and_wrongly_cased_paths_answer_error(viewers, host, path):
     standin = viewers.use(PLAIN)
     since = standin.mark()
@@ -360,14 +360,15 @@ def raw_exchange(port, data, timeout=10):
         return received
 
 
-KEEP_ALIVE_PAIR = (b"GET /ButtonDown?button=36 HTTP/1.1\r\nHost: pc\r\n\r\n"
-                   b"GET /GetChannelList?space=2 HTTP/1.1\r\nHost: pc\r\nConnection: close\r\n\r\n")
+# The phone addresses the PC by its IP address; a Host that names another machine is refused.
+KEEP_ALIVE_PAIR = (b"GET /ButtonDown?button=36 HTTP/1.1\r\nHost: 192.168.1.5\r\n\r\n"
+                   b"GET /GetChannelList?space=2 HTTP/1.1\r\nHost: 192.168.1.5\r\nConnection: close\r\n\r\n")
 
 
 @pytest.mark.parametrize("data, expected", [
     (b"GARBAGE\r\n\r\n", [b"400"]),
-    (b"GET /Exit HTTP/1.1\r\nHost: pc\r\nX-Long: " + b"a" * 17000 + b"\r\n\r\n", [b"400", b"431", None]),
-    (b"GET /Exit HTTP/1.1\r\nHost: pc\r\n", [None]),  # never finished: nothing, then the phone gives up
+    (b"GET /Exit HTTP/1.1\r\nHost: 192.168.1.5\r\nX-Long: " + b"a" * 17000 + b"\r\n\r\n", [b"400", b"431", None]),
+    (b"GET /Exit HTTP/1.1\r\nHost: 192.168.1.5\r\n", [None]),  # never finished: nothing, then the phone gives up
     (b"\x00\xff" * 64 + b"\r\n\r\n", [b"400"]),
     (KEEP_ALIVE_PAIR, [b"200", b"200"]),               # two requests on one connection, both answered
 ])

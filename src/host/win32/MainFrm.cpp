@@ -1,6 +1,7 @@
 #include "host/win32/MainFrm.h"
 
 #include <commctrl.h>
+#include <cstring>
 #include <commdlg.h>
 #include <shlobj.h>
 
@@ -11,6 +12,7 @@
 #include "host/Host.h"
 #include "host/win32/BrwsFldr.h"
 #include "host/win32/ShellLink.h"
+#include "layout/LayoutFile.h"
 #include "platform/File.h"
 
 namespace qv {
@@ -27,7 +29,7 @@ enum : int {
     ID_BUTTON1 = 201, ID_BUTTON2, ID_BUTTON3, ID_BUTTON4, ID_BUTTON5, ID_BUTTON6, ID_BUTTON7, ID_BUTTON8,
     ID_BUTTON9, ID_BUTTON10, ID_BUTTON11,
     ID_LISTBOX1 = 301, ID_LISTBOX2, ID_CHECKBOX1,
-    ID_N4 = 401, ID_N5,
+    ID_N4 = 401, ID_N5, ID_N6,
 };
 
 std::string GetText(HWND control) {
@@ -213,6 +215,9 @@ void TMainForm::FormCreate() {
     if (!FHost->ViewerBridgeReady())
         FMessages.ShowError("TVTestとの共有メモリを作成できません。チャンネルとファイルの選択は動作しません。");
     ReadSettings();
+    // The power actions of the layout; without a readable file the user is
+    // told and the program runs without them.
+    LoadStartupLayoutHeader(JoinPath(ProgramDir(), LayoutFileName), FMessages);
 
     PopupMenu1 = CreatePopupMenu();
     AppendMenuW(PopupMenu1, MF_STRING, ID_N4, L"設定(&S)...");
@@ -405,7 +410,43 @@ void TMainForm::N5Click() { DestroyWindow(Handle()); }
 
 void TMainForm::AppMinimize() { ShowWindow(Handle(), SW_HIDE); }
 
+namespace {
+// Puts the text on the clipboard (the browser remote's address, to send to a phone).
+void CopyToClipboard(HWND owner, const std::wstring& text) {
+    if (!OpenClipboard(owner)) return;
+    EmptyClipboard();
+    size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* data = GlobalLock(block)) {
+            memcpy(data, text.c_str(), bytes);
+            GlobalUnlock(block);
+        }
+        if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
+    }
+    CloseClipboard();
+}
+} // namespace
+
+// The tray menu's first item names the address that a phone's browser opens
+// for the remote; choosing it copies the address.
+void TMainForm::ShowBrowserAddress() {
+    std::string address = FHost ? FHost->BrowserAddress() : std::string();
+    if (GetMenuState(PopupMenu1, ID_N6, MF_BYCOMMAND) == static_cast<UINT>(-1)) {
+        InsertMenuW(PopupMenu1, 0, MF_BYPOSITION | MF_STRING, ID_N6, L"");
+        InsertMenuW(PopupMenu1, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+    }
+    std::wstring text = address.empty() ? L"ブラウザのリモコン: サーバー停止中"
+                                        : L"ブラウザのリモコン: " + Widen(address) + L" (コピー)";
+    ModifyMenuW(PopupMenu1, ID_N6, MF_BYCOMMAND | MF_STRING | (address.empty() ? MF_GRAYED : MF_ENABLED), ID_N6,
+                text.c_str());
+}
+
+void TMainForm::N6Click() {
+    if (FHost && FHost->Running()) CopyToClipboard(Handle(), Widen(FHost->BrowserAddress()));
+}
+
 void TMainForm::ShowTrayMenu() {
+    ShowBrowserAddress();
     POINT pt;
     GetCursorPos(&pt);
     SetForegroundWindow(Handle());
@@ -450,6 +491,7 @@ void TMainForm::OnCommand(int id) {
     case ID_BUTTON11: Button11Click(); break;
     case ID_N4: N4Click(); break;
     case ID_N5: N5Click(); break;
+    case ID_N6: N6Click(); break;
     }
 }
 

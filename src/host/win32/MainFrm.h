@@ -59,6 +59,8 @@ class TMainForm : public TForm, public IMainThread {
     void Button11Click(); // edit the remote control
     void N4Click();       // tray menu: settings
     void N5Click();       // tray menu: exit
+    void N6Click();       // tray menu: copy the browser remote's address
+    void ShowBrowserAddress();
     void AppMinimize();
     void ShowTrayMenu();
     void WMPowerButton();

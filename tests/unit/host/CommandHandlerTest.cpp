@@ -8,6 +8,7 @@
 #include "base/Errors.h"
 #include "host/HttpConnection.h"
 #include "host/HttpRequestParser.h"
+#include "web/WebAssets.h"
 
 namespace {
 
@@ -73,9 +74,10 @@ class CommandHandlerTest : public ::testing::Test {
         FBridge.Record().SetProcessId(7); // as if launched: no watch thread
     }
     // The whole way through the server's dispatch, as a request target.
-    THttpResponse Call(const std::string& target, const std::string& method = "GET") {
+    THttpResponse Call(const std::string& target, const std::string& method = "GET",
+                       const std::string& headerLines = "") {
         THttpRequest request;
-        std::string raw = method + " " + target + " HTTP/1.1\r\n\r\n";
+        std::string raw = method + " " + target + " HTTP/1.1\r\n" + headerLines + "\r\n";
         EXPECT_EQ(ParseRequestHead(raw, request).Status, THeadStatus::Complete) << target;
         return HandleRequest(request, [this](const THttpRequest& q, THttpResponse& r) {
             FHandler.HTTPServerCommandGet(q, r);
@@ -114,7 +116,8 @@ TEST_F(CommandHandlerTest, AnswersWithoutAViewer) {
         {"/Exit", "OK"},
         {"/getfilelist", "ERROR"},
         {"/Unknown", "ERROR"},
-        {"/", "ERROR"},
+        {"/index.html", "ERROR"}, // the browser remote's page is at "/" only
+        {"/web", "ERROR"},
     };
     for (const Case& c : cases) {
         THttpResponse r = Call(c.target);
@@ -273,6 +276,92 @@ TEST_F(CommandHandlerTest, PostAndHeadReachTheHandlerLikeGet) {
     EXPECT_EQ(Call("/ButtonDown?button=1", "POST").Body, "OK");
     EXPECT_EQ(Call("/ButtonDown?button=2", "HEAD").Body, "OK");
     EXPECT_THAT(FPlatform.Log(), ElementsAre("button 1", "button 2"));
+}
+
+// --- the browser remote ------------------------------------------------------------------------
+
+const std::string* HeaderOf(const THttpResponse& r, const std::string& name) {
+    for (const auto& [n, v] : r.Headers)
+        if (n == name) return &v;
+    return nullptr;
+}
+
+TEST_F(CommandHandlerTest, TheRootServesThePageWithItsGuards) {
+    THttpResponse r = Call("/?from=homescreen");
+    EXPECT_EQ(r.Status, 200);
+    EXPECT_EQ(r.ContentType, "text/html; charset=utf-8");
+    EXPECT_EQ(r.Body.rfind("<!doctype html>", 0), 0u);
+    const std::string* policy = HeaderOf(r, "Content-Security-Policy");
+    ASSERT_NE(policy, nullptr);
+    EXPECT_NE(policy->find("frame-ancestors 'none'"), std::string::npos);
+    EXPECT_NE(HeaderOf(r, "X-Content-Type-Options"), nullptr);
+    // The phone's replies carry no such fields.
+    EXPECT_TRUE(Call("/Exit").Headers.empty());
+}
+
+TEST_F(CommandHandlerTest, EveryFileThePageNamesIsServedWithItsType) {
+    std::string page = Call("/").Body;
+    std::vector<std::string> named;
+    for (size_t at = page.find("\"/web/"); at != std::string::npos; at = page.find("\"/web/", at + 1))
+        named.push_back(page.substr(at + 1, page.find('"', at + 1) - at - 1));
+    EXPECT_GE(named.size(), 5u);
+    for (const std::string& path : named) {
+        THttpResponse r = Call(path);
+        EXPECT_EQ(r.Status, 200) << path;
+        EXPECT_NE(r.ContentType, "application/octet-stream") << path;
+        EXPECT_FALSE(r.Body.empty()) << path;
+    }
+    for (size_t i = 0; i < WebAssetTableCount; ++i)
+        EXPECT_NE(WebContentType(WebAssetTable[i].Name), "application/octet-stream")
+            << WebAssetTable[i].Name;
+    EXPECT_EQ(Call("/web/main.js").ContentType, "text/javascript; charset=utf-8");
+    EXPECT_EQ(Call("/web/icon-192.png").Body.substr(1, 3), "PNG");
+}
+
+TEST_F(CommandHandlerTest, UnknownFilesUnderThePrefixAreNotFound) {
+    for (const char* path : {"/web/", "/web/nothing.js", "/web/../index.html", "/web/Main.js",
+                             "/web/index.html/", "/web//main.js"}) {
+        THttpResponse r = Call(path);
+        EXPECT_EQ(r.Status, 404) << path;
+        EXPECT_EQ(r.Body, "Not Found") << path;
+    }
+}
+
+TEST_F(CommandHandlerTest, RefusedBrowserRequestsDoNothing) {
+    StartViewer();
+    FHandler.SetComputerName("MyPC");
+    struct Case {
+        const char* headerLines;
+        const char* body;
+    } cases[] = {
+        {"Host: 192.168.1.5:45000\r\nSec-Fetch-Site: cross-site\r\n", "Forbidden: cross-site request"},
+        {"Host: 192.168.1.5:45000\r\nOrigin: http://evil.example\r\n", "Forbidden: request from another site"},
+        {"Host: evil.example:45000\r\n", "Forbidden: unknown host name"},
+    };
+    for (const Case& c : cases) {
+        for (const char* target : {"/ButtonDown?button=5", "/", "/GetRemoconData", "/Unknown"}) {
+            THttpResponse r = Call(target, "GET", c.headerLines);
+            EXPECT_EQ(r.Status, 403) << target << " " << c.headerLines;
+            EXPECT_EQ(r.ContentType, "text/plain");
+            EXPECT_EQ(r.Body, c.body);
+        }
+        EXPECT_EQ(Call("/ButtonDown?button=6", "POST", c.headerLines).Status, 403);
+    }
+    EXPECT_TRUE(FPlatform.Log().empty());
+    EXPECT_TRUE(FActions.Calls.empty());
+}
+
+TEST_F(CommandHandlerTest, ThePhoneAppAndThePageThemselvesPass) {
+    StartViewer();
+    FHandler.SetComputerName("MyPC");
+    const char* app = "Host: 192.168.1.5:45000\r\nConnection: Keep-Alive\r\nAccept-Encoding: gzip\r\n"
+                      "User-Agent: Dalvik/2.1.0 (Linux; U; Android 13)\r\n";
+    const char* page = "Host: mypc:45000\r\nSec-Fetch-Site: same-origin\r\nSec-Fetch-Mode: cors\r\n"
+                       "Referer: http://mypc:45000/\r\n";
+    EXPECT_EQ(Call("/ButtonDown?button=5", "GET", app).Body, "OK");
+    EXPECT_EQ(Call("/ButtonDown?button=6", "GET", page).Body, "OK");
+    EXPECT_EQ(Call("/", "GET", page).Status, 200);
+    EXPECT_THAT(FPlatform.Log(), ElementsAre("button 5", "button 6"));
 }
 
 } // namespace

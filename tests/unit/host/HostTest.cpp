@@ -101,6 +101,35 @@ TEST_F(HostTest, ServesThePhoneUntilStopped) {
     EXPECT_FALSE(THttpTestClient(static_cast<uint16_t>(s.Port)).Get("/Exit").Ok);
 }
 
+// The browser remote's address as the tray menu shows it, and the guard
+// against rebound names knowing this PC's own name.
+TEST_F(HostTest, ServesTheBrowserRemoteToItsOwnNamesOnly) {
+    EXPECT_EQ(FHost.BrowserAddress(), "");
+    TServerSettings s = Settings();
+    ASSERT_EQ(FHost.StartServers(s), TStartResult::Started);
+    std::string address = FHost.BrowserAddress();
+    std::string port = ":" + std::to_string(s.Port) + "/";
+    EXPECT_EQ(address.rfind("http://", 0), 0u) << address;
+    ASSERT_GT(address.size(), port.size());
+    EXPECT_EQ(address.substr(address.size() - port.size()), port) << address;
+
+    auto statusFor = [&](const std::string& host) {
+        THttpTestClient client(static_cast<uint16_t>(s.Port));
+        client.Send("GET / HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+        return client.Read().Status;
+    };
+    std::string hostPort = port.substr(0, port.size() - 1); // ":45000"
+    std::string name = LocalHostName();
+    EXPECT_EQ(statusFor(address.substr(7, address.size() - 8)), 200);
+    if (!name.empty()) {
+        EXPECT_EQ(statusFor(name + hostPort), 200);
+    }
+    EXPECT_EQ(statusFor("localhost"), 200);
+    EXPECT_EQ(statusFor("rebound.example" + hostPort), 403);
+    FHost.StopServers();
+    EXPECT_EQ(FHost.BrowserAddress(), "");
+}
+
 TEST_F(HostTest, APortInUseIsReportedAndLeavesTheServersStopped) {
     TServerSettings s = Settings();
     ASSERT_EQ(FHost.StartServers(s), TStartResult::Started);
