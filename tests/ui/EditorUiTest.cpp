@@ -4,8 +4,10 @@
 // and closes it with OK or Cancel. Screenshots go to build/ui-results.
 #include <gtest/gtest.h>
 
+#include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cstring>
 #include <filesystem>
@@ -106,12 +108,22 @@ std::vector<std::string> ComboItems(HWND combo) {
     return items;
 }
 
+BITMAPINFO Info24(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 // The bitmap's pixel (x, y from the top) as (B, G, R).
 std::vector<int> BitmapPixel(HBITMAP bitmap, int x, int y) {
     BITMAP described{};
     GetObjectW(bitmap, sizeof described, &described);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), described.bmWidth, described.bmHeight, 1, 24, BI_RGB};
+    BITMAPINFO info = Info24(described.bmWidth, described.bmHeight);
     const int stride = (described.bmWidth * 3 + 3) & ~3;
     std::vector<uint8_t> bits(size_t(stride) * described.bmHeight);
     HDC dc = CreateCompatibleDC(nullptr);
@@ -129,8 +141,7 @@ void Screenshot(HWND window, const std::string& name) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
+    BITMAPINFO info = Info24(w, h);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(dc, bitmap);
@@ -192,11 +203,11 @@ class EditorUi : public ::testing::Test {
         libraryLoaded = LoadImageLibrary(ProgramDir() + "\\", messages);
         ASSERT_TRUE(libraryLoaded) << "imglib.dll beside the test program";
         path = dir.Path("remocon.dat");
-        font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS UI Gothic");
+        // The main window's font where neither Meiryo UI nor MS UI Gothic is installed.
+        font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     }
     void TearDown() override {
         UnloadImageLibrary();
-        DeleteObject(font);
     }
 
     // Writes the fixture file and makes LayoutHeader what start-up read from it.
@@ -245,7 +256,7 @@ TEST_F(EditorUi, OpensWithEveryControlFromTheHeader) {
         EXPECT_EQ(box.left, 240);
         EXPECT_EQ(box.top, 8);
         EXPECT_EQ(box.bottom - box.top, 645);
-        EXPECT_EQ(WindowText(e.ComboBox1), "") << "a pick-only list has no edit";
+        EXPECT_EQ(GetWindowLongPtrW(e.ComboBox1, GWL_STYLE) & 3, CBS_DROPDOWNLIST) << "pick-only";
         EXPECT_EQ(ComboItems(e.ComboBox1), BuiltInResolutions());
         EXPECT_EQ(SendMessageW(e.ComboBox1, CB_GETCURSEL, 0, 0), 2);
         EXPECT_EQ(WindowText(e.Edit1->Handle()), "3");
@@ -295,6 +306,13 @@ TEST_F(EditorUi, LoweringTheCountFrom20To1KeepsTheFirstButton) {
         EXPECT_EQ(e.CurrentButton, nullptr);
         EXPECT_FALSE(IsWindowEnabled(e.GroupBox1));
         EXPECT_FALSE(IsWindowEnabled(e.Edit8));
+        // Raising it again brings the cut-off buttons back before new ones.
+        TypeInto(e.Edit2->Handle(), L"22");
+        ASSERT_EQ(ButtonList->size(), 22u);
+        EXPECT_EQ((*ButtonList)[19]->Text, "B20");
+        EXPECT_NE(TPreviewButton::Of(*(*ButtonList)[19]), nullptr);
+        EXPECT_EQ((*ButtonList)[20]->Text, "");
+        EXPECT_EQ((*ButtonList)[20]->Command, 16) << "position 20 after four fixed buttons";
     });
     EXPECT_EQ(ReadFileBytes(path), before) << "Cancel leaves the file";
 }
@@ -371,7 +389,8 @@ TEST_F(EditorUi, ResolutionsAreAddedInOrderAndRemovedDownToOne) {
 TEST_F(EditorUi, OkWithTwelveButtonsWritesTwelveRecordsAndTheHeader) {
     WriteCaptions(20);
     const int result = Edit([&](TEditor& e) {
-        TypeInto(e.Edit2->Handle(), L"12");
+        for (int i = 0; i < 8; ++i) SendMessageW(e.Edit2->Handle(), WM_KEYDOWN, VK_DOWN, 0); // 20 -> 12
+        EXPECT_EQ(ButtonList->size(), 12u);
         TypeInto(e.Edit1->Handle(), L"3");
         SendMessageW(e.Edit3->Handle(), WM_KEYDOWN, VK_UP, 0); // 12.5 -> 13.5
         SendMessageW(e.ComboBox3, CB_SETCURSEL, 4, 0);
@@ -507,6 +526,8 @@ TEST_F(EditorUi, ADroppedPngBecomesThePictureOverBothBackgrounds) {
         MakePng(100, 50, 4, [](int x, int, int c) { return x < 50 ? 0 : 255 + 0 * c; });
     const std::string picture = dir.Write("picture.png", std::string(png.begin(), png.end()));
     const std::string other = dir.Write("other.png", "not a picture");
+    const std::vector<uint8_t> greyPng = MakePng(40, 40, 1, [](int, int, int) { return 255; });
+    const std::string grey = dir.Write("grey.png", std::string(greyPng.begin(), greyPng.end()));
     Edit([&](TEditor& e) {
         DropFiles(Preview(1).Panel(), {picture, other});
         const TButtonInfo& b = *(*ButtonList)[1];
@@ -526,8 +547,15 @@ TEST_F(EditorUi, ADroppedPngBecomesThePictureOverBothBackgrounds) {
         EXPECT_EQ(described.bmWidth, described.bmHeight * 2);
         EXPECT_EQ(BitmapPixel(face, 1, 5), (std::vector<int>{238, 238, 238}));
         EXPECT_EQ(BitmapPixel(selected, 1, 5), (std::vector<int>{170, 170, 255}));
+        // Opaque parts of a picture with alpha show as they are in both faces.
         EXPECT_EQ(BitmapPixel(face, described.bmWidth - 2, 5), (std::vector<int>{255, 255, 255}));
-        EXPECT_EQ(BitmapPixel(selected, described.bmWidth - 2, 5), (std::vector<int>{170, 170, 255}));
+        EXPECT_EQ(BitmapPixel(selected, described.bmWidth - 2, 5), (std::vector<int>{255, 255, 255}));
+        // A grey picture is tinted red in the selected face: grey 255 gives (170, 170, 255).
+        DropFiles(Preview(2).Panel(), {grey});
+        ASSERT_NE(Preview(2).Face(), nullptr);
+        EXPECT_EQ(BitmapPixel(Preview(2).Face(), 3, 3), (std::vector<int>{255, 255, 255}));
+        EXPECT_EQ(BitmapPixel(Preview(2).SelectedFace(), 3, 3), (std::vector<int>{170, 170, 255}));
+        EXPECT_FALSE((*ButtonList)[1]->Selected);
         Click(e.Button3);
     });
     TLayout saved;
@@ -591,7 +619,10 @@ TEST_F(EditorUi, TheWheelScrollsBy16AndClicksNeverScroll) {
     Edit([&](TEditor& e) {
         MSG msg{};
         auto wheel = [&](int delta) {
-            msg = MSG{e.Panel1.Handle(), WM_MOUSEWHEEL, WPARAM(MAKELONG(0, delta)), 0};
+            msg = MSG{};
+            msg.hwnd = e.Panel1.Handle();
+            msg.message = WM_MOUSEWHEEL;
+            msg.wParam = WPARAM(uint32_t(MAKELONG(0, delta)));
             e.ProcessMessage(msg);
         };
         EXPECT_EQ(e.VScrollPosition(), 0);
@@ -614,7 +645,7 @@ TEST_F(EditorUi, TheWheelScrollsBy16AndClicksNeverScroll) {
 TEST_F(EditorUi, ScreenshotsOfCaptionAndPictureButtons) {
     TButtonList buttons;
     const char* captions[] = {"電源ON", "電源OFF", "タイマー", "地デジ", "BS", "CS", "ファイル", "音量＋",
-                              "1", "2", "3", "チャンネル↑"};
+                              "1", "2", "3", "CH↑"};
     for (int i = 0; i < 12; ++i) buttons.push_back(Caption(captions[i], i < 8 ? 40 : 60, i));
     const std::vector<uint8_t> pictures[] = {
         MakePng(96, 96, 4,

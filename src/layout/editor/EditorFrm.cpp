@@ -21,7 +21,8 @@ namespace {
 
 const wchar_t kClassName[] = L"TEditor";
 constexpr int kClientWidth = 633, kClientHeight = 531;
-constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | DS_MODALFRAME;
+// Not WS_CLIPCHILDREN: the group boxes leave their inside to the form's background.
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 constexpr int kWheelStep = 16;
 constexpr COLORREF kSliderLabelColour = 0xF0F0F0;
@@ -364,8 +365,9 @@ void TEditor::SetVScrollPosition(int position) {
 void TEditor::UpdateScrollRange() {
     RECT client{};
     GetClientRect(ScrollBox1.Handle(), &client);
-    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE};
-    info.nMin = 0;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE;
     info.nMax = Geometry.Panel1Height - 1;
     info.nPage = UINT(client.bottom);
     SetScrollInfo(ScrollBox1.Handle(), SB_VERT, &info, TRUE);
@@ -373,7 +375,9 @@ void TEditor::UpdateScrollRange() {
 }
 
 void TEditor::ScrollBoxMessage(UINT, WPARAM wParam) {
-    SCROLLINFO info{sizeof info, SIF_ALL};
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
     GetScrollInfo(ScrollBox1.Handle(), SB_VERT, &info);
     int position = info.nPos;
     switch (LOWORD(wParam)) {
@@ -497,7 +501,17 @@ void TEditor::SetButtonCount(int count) {
     if (list.size() > size_t(count)) {
         for (size_t i = size_t(count); i < list.size(); ++i)
             if (list[i].get() == CurrentButton) SelectButton(nullptr);
+        // Typing "18" over 15 passes through 1: the buttons cut off on the way
+        // come back, in their order, when the count rises again.
+        for (size_t i = size_t(count); i < list.size(); ++i) TPreviewButton::DetachFromEditor(*list[i]);
+        FRemoved.insert(FRemoved.begin(), std::make_move_iterator(list.begin() + count),
+                        std::make_move_iterator(list.end()));
         list.erase(list.begin() + count, list.end());
+    }
+    while (list.size() < size_t(count) && !FRemoved.empty()) {
+        TPreviewButton::AttachToEditor(*FRemoved.front(), *this, Panel1.Handle());
+        list.push_back(std::move(FRemoved.front()));
+        FRemoved.erase(FRemoved.begin());
     }
     while (list.size() < size_t(count)) {
         auto button = std::make_unique<TButtonInfo>();

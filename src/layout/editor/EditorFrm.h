@@ -126,6 +126,7 @@ class TEditor : public TForm {
     bool FLibraryHeld = false;
     int FModalResult = 0;
     std::vector<HWND> FGroup1Controls; // GroupBox1 and what lies in it
+    TButtonList FRemoved;               // buttons a lower count cut off, in list order
     std::array<COLORREF, 16> FCustomColours{};
 };
 

@@ -8,6 +8,8 @@ namespace {
 
 constexpr UINT_PTR kEditSubclass = 0x4E45; // "NE"
 constexpr UINT_PTR kUpDownSubclass = 0x5544; // "UD"
+// The field an edit or an up-down control belongs to, for the owner's routing.
+const wchar_t kFieldProperty[] = L"QvNumEdit";
 
 RECT PlaceInParent(HWND control) {
     RECT r;
@@ -38,6 +40,7 @@ TNumEdit::TNumEdit(HWND plainField, double maxValue, double minValue, double ini
     SetWindowPos(FHandle, plainField, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     DestroyWindow(plainField);
     SetWindowSubclass(FHandle, EditProc, kEditSubclass, reinterpret_cast<DWORD_PTR>(this));
+    SetPropW(FHandle, kFieldProperty, this);
 }
 
 TNumEdit::~TNumEdit() {
@@ -48,9 +51,7 @@ TNumEdit::~TNumEdit() {
 }
 
 TNumEdit* TNumEdit::FromHandle(HWND edit) {
-    DWORD_PTR self = 0;
-    if (!edit || !GetWindowSubclass(edit, EditProc, kEditSubclass, &self)) return nullptr;
-    return reinterpret_cast<TNumEdit*>(self);
+    return edit ? static_cast<TNumEdit*>(GetPropW(edit, kFieldProperty)) : nullptr;
 }
 
 bool TNumEdit::Modified() const { return FHandle && SendMessageW(FHandle, EM_GETMODIFY, 0, 0) != 0; }
@@ -92,12 +93,11 @@ bool TNumEdit::OwnerMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res
     }
     if (msg == WM_NOTIFY) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        DWORD_PTR self = 0;
-        if (header->code != UDN_DELTAPOS ||
-            !GetWindowSubclass(header->hwndFrom, UpDownProc, kUpDownSubclass, &self))
-            return false;
+        if (header->code != UDN_DELTAPOS) return false;
+        auto* field = static_cast<TUDNumEdit*>(GetPropW(header->hwndFrom, kFieldProperty));
+        if (!field) return false;
         const auto* delta = reinterpret_cast<const NMUPDOWN*>(lParam);
-        reinterpret_cast<TUDNumEdit*>(self)->UpDownClick(delta->iDelta > 0);
+        field->UpDownClick(delta->iDelta > 0);
         result = TRUE; // the arrows' own position never changes
         return true;
     }
@@ -131,6 +131,7 @@ LRESULT CALLBACK TNumEdit::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         return 0;
     case WM_NCDESTROY:
         RemoveWindowSubclass(hwnd, EditProc, kEditSubclass);
+        RemovePropW(hwnd, kFieldProperty);
         self->FHandle = nullptr;
         break;
     }
@@ -148,6 +149,7 @@ TUDNumEdit::TUDNumEdit(HWND plainField, double maxValue, double minValue, double
     SendMessageW(FUpDown, UDM_SETRANGE32, WPARAM(-32768), 32767);
     SendMessageW(FUpDown, UDM_SETPOS32, 0, 0);
     SetWindowSubclass(FUpDown, UpDownProc, kUpDownSubclass, reinterpret_cast<DWORD_PTR>(this));
+    SetPropW(FUpDown, kFieldProperty, this);
     FieldWindowChanged();
 }
 
@@ -173,6 +175,7 @@ LRESULT CALLBACK TUDNumEdit::UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     if (msg == WM_NCDESTROY) {
         // Destroyed with its parent before the field: the field forgets it.
         RemoveWindowSubclass(hwnd, UpDownProc, kUpDownSubclass);
+        RemovePropW(hwnd, kFieldProperty);
         reinterpret_cast<TUDNumEdit*>(data)->FUpDown = nullptr;
     }
     return DefSubclassProc(hwnd, msg, wParam, lParam);

@@ -31,6 +31,8 @@ class TNumEdit : public INumFieldText {
     std::function<void(TNumEdit&)> OnChange;
 
     double Value() const { return FCore.Value(); }
+    double MaxValue() const { return FCore.MaxValue(); }
+    double MinValue() const { return FCore.MinValue(); }
     int IntValue() const { return FCore.IntValue(); }
     bool Stepped() const { return FCore.Stepped(); }
     // The edit control's own flag: the user typed since the program last wrote.

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <windows.h>
+#include <shellapi.h>
 
 #include "layout/LayoutModel.h"
 #include "layout/editor/PanelWindow.h"
