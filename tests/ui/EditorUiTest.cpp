@@ -53,7 +53,8 @@ void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     auto scripts = std::move(PendingScripts());
     PendingScripts().clear();
-    for (auto& script : scripts) script();
+    for (auto& script : scripts)
+        script();
 }
 
 // Runs `script` from the next modal loop that pumps messages.
@@ -64,29 +65,36 @@ void Later(std::function<void()> script) {
 
 // ---- Input as the user gives it ----
 
-void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
+void Click(HWND button) {
+    SendMessageW(button, BM_CLICK, 0, 0);
+}
 
 void TypeInto(HWND edit, const std::wstring& keys) {
     SetFocus(edit);
     SendMessageW(edit, EM_SETSEL, 0, -1);
-    for (wchar_t key : keys) SendMessageW(edit, WM_CHAR, key, 1);
+    for (wchar_t key : keys)
+        SendMessageW(edit, WM_CHAR, key, 1);
 }
 
 void MouseDown(HWND window, UINT message, int x = 5, int y = 5) {
-    SendMessageW(window, message, message == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, MAKELPARAM(x, y));
-    SendMessageW(window, message == WM_RBUTTONDOWN ? WM_RBUTTONUP : WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    SendMessageW(window, message, message == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON,
+                 MAKELPARAM(x, y));
+    SendMessageW(window, message == WM_RBUTTONDOWN ? WM_RBUTTONUP : WM_LBUTTONUP, 0,
+                 MAKELPARAM(x, y));
 }
 
 // Files dropped from Explorer onto `window`.
 void DropFiles(HWND window, const std::vector<std::string>& paths) {
     std::wstring list;
-    for (const std::string& path : paths) list += Widen(path) + L'\0';
+    for (const std::string& path : paths)
+        list += Widen(path) + L'\0';
     list += L'\0';
     HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
     auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
     header->pFiles = sizeof(DROPFILES);
     header->fWide = TRUE;
-    std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+    std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), list.data(),
+                list.size() * sizeof(wchar_t));
     GlobalUnlock(memory);
     SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
 }
@@ -135,7 +143,8 @@ std::vector<int> BitmapPixel(HBITMAP bitmap, int x, int y) {
 
 // The window as it is on the screen, written as PNG to build/ui-results.
 void Screenshot(HWND window, const std::string& name) {
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     RECT r;
     GetWindowRect(window, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -194,7 +203,9 @@ TLayoutHeader FixtureHeader(int columns, int fixedRows) {
     return h;
 }
 
-bool SameHeader(const TLayoutHeader& a, const TLayoutHeader& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameHeader(const TLayoutHeader& a, const TLayoutHeader& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 class EditorUi : public ::testing::Test {
   protected:
@@ -206,9 +217,7 @@ class EditorUi : public ::testing::Test {
         // The main window's font where neither Meiryo UI nor MS UI Gothic is installed.
         font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     }
-    void TearDown() override {
-        UnloadImageLibrary();
-    }
+    void TearDown() override { UnloadImageLibrary(); }
 
     // Writes the fixture file and makes LayoutHeader what start-up read from it.
     void WriteFixture(const TLayoutHeader& header, const TButtonList& buttons) {
@@ -217,7 +226,8 @@ class EditorUi : public ::testing::Test {
     }
     void WriteCaptions(int count, int columns = 4, int fixedRows = 1) {
         TButtonList buttons;
-        for (int i = 0; i < count; ++i) buttons.push_back(Caption("B" + std::to_string(i + 1), 40, i % 32));
+        for (int i = 0; i < count; ++i)
+            buttons.push_back(Caption("B" + std::to_string(i + 1), 40, i % 32));
         WriteFixture(FixtureHeader(columns, fixedRows), buttons);
     }
 
@@ -232,7 +242,9 @@ class EditorUi : public ::testing::Test {
         return EditLayout(nullptr, font, resolutions, messages, path);
     }
 
-    TPreviewButton& Preview(int index) { return *TPreviewButton::Of(*(*ButtonList)[size_t(index)]); }
+    TPreviewButton& Preview(int index) {
+        return *TPreviewButton::Of(*(*ButtonList)[size_t(index)]);
+    }
 
     qvtest::TTempDir dir;
     std::string path;
@@ -331,7 +343,8 @@ TEST_F(EditorUi, RaisingTheCountGivesNewButtonsTheirCommands) {
             EXPECT_TRUE(b.Text.empty());
             EXPECT_NE(TPreviewButton::Of(b), nullptr);
         }
-        EXPECT_EQ(e.ScrollBox1.Handle() ? e.Geometry.ScrollBoxWidth : 0, 381) << "ten rows need the scroll bar";
+        EXPECT_EQ(e.ScrollBox1.Handle() ? e.Geometry.ScrollBoxWidth : 0, 381)
+            << "ten rows need the scroll bar";
     });
 }
 
@@ -368,7 +381,8 @@ TEST_F(EditorUi, ResolutionsAreAddedInOrderAndRemovedDownToOne) {
             EXPECT_EQ(ComboItems(e.ComboBox1).size(), 11u);
         }
         TypeInto(e.Edit1->Handle(), L"2"); // a change that Cancel must undo
-        while (SendMessageW(e.ComboBox1, CB_GETCOUNT, 0, 0) > 1) Click(e.Button2);
+        while (SendMessageW(e.ComboBox1, CB_GETCOUNT, 0, 0) > 1)
+            Click(e.Button2);
         Click(e.Button2);
         EXPECT_EQ(SendMessageW(e.ComboBox1, CB_GETCOUNT, 0, 0), 1) << "the last resolution stays";
         EXPECT_EQ(SendMessageW(e.ComboBox1, CB_GETCURSEL, 0, 0), 0);
@@ -389,7 +403,8 @@ TEST_F(EditorUi, ResolutionsAreAddedInOrderAndRemovedDownToOne) {
 TEST_F(EditorUi, OkWithTwelveButtonsWritesTwelveRecordsAndTheHeader) {
     WriteCaptions(20);
     const int result = Edit([&](TEditor& e) {
-        for (int i = 0; i < 8; ++i) SendMessageW(e.Edit2->Handle(), WM_KEYDOWN, VK_DOWN, 0); // 20 -> 12
+        for (int i = 0; i < 8; ++i)
+            SendMessageW(e.Edit2->Handle(), WM_KEYDOWN, VK_DOWN, 0); // 20 -> 12
         EXPECT_EQ(ButtonList->size(), 12u);
         TypeInto(e.Edit1->Handle(), L"3");
         SendMessageW(e.Edit3->Handle(), WM_KEYDOWN, VK_UP, 0); // 12.5 -> 13.5
@@ -506,7 +521,8 @@ TEST_F(EditorUi, RightClickOpensTheMenuAndInsertAndDeleteWork) {
 
         SendMessageW(e.Handle(), WM_COMMAND, TEditor::kN2, 0);
         ASSERT_EQ(ButtonList->size(), 5u);
-        for (const auto& b : *ButtonList) EXPECT_NE(b.get(), target);
+        for (const auto& b : *ButtonList)
+            EXPECT_NE(b.get(), target);
         EXPECT_EQ(e.CurrentButton, nullptr);
         EXPECT_FALSE(IsWindowEnabled(e.GroupBox1));
         EXPECT_EQ(WindowText(e.Edit2->Handle()), "5");
@@ -549,7 +565,8 @@ TEST_F(EditorUi, ADroppedPngBecomesThePictureOverBothBackgrounds) {
         EXPECT_EQ(BitmapPixel(selected, 1, 5), (std::vector<int>{170, 170, 255}));
         // Opaque parts of a picture with alpha show as they are in both faces.
         EXPECT_EQ(BitmapPixel(face, described.bmWidth - 2, 5), (std::vector<int>{255, 255, 255}));
-        EXPECT_EQ(BitmapPixel(selected, described.bmWidth - 2, 5), (std::vector<int>{255, 255, 255}));
+        EXPECT_EQ(BitmapPixel(selected, described.bmWidth - 2, 5),
+                  (std::vector<int>{255, 255, 255}));
         // A grey picture is tinted red in the selected face: grey 255 gives (170, 170, 255).
         DropFiles(Preview(2).Panel(), {grey});
         ASSERT_NE(Preview(2).Face(), nullptr);
@@ -596,7 +613,8 @@ TEST_F(EditorUi, ACaptionTheCodePageCannotHoldIsRefusedBeforeSaving) {
             HWND box = FindWindowW(nullptr, L"Error");
             if (!box) return;
             HWND text = FindWindowExW(box, nullptr, L"Static", nullptr);
-            while (text && WindowText(text).empty()) text = FindWindowExW(box, text, L"Static", nullptr);
+            while (text && WindowText(text).empty())
+                text = FindWindowExW(box, text, L"Static", nullptr);
             shown = text ? WindowText(text) : "";
             SendMessageW(box, WM_COMMAND, IDOK, 0);
         });
@@ -644,9 +662,10 @@ TEST_F(EditorUi, TheWheelScrollsBy16AndClicksNeverScroll) {
 
 TEST_F(EditorUi, ScreenshotsOfCaptionAndPictureButtons) {
     TButtonList buttons;
-    const char* captions[] = {"電源ON", "電源OFF", "タイマー", "地デジ", "BS", "CS", "ファイル", "音量＋",
-                              "1", "2", "3", "CH↑"};
-    for (int i = 0; i < 12; ++i) buttons.push_back(Caption(captions[i], i < 8 ? 40 : 60, i));
+    const char* captions[] = {"電源ON",   "電源OFF", "タイマー", "地デジ", "BS", "CS",
+                              "ファイル", "音量＋",  "1",        "2",      "3",  "CH↑"};
+    for (int i = 0; i < 12; ++i)
+        buttons.push_back(Caption(captions[i], i < 8 ? 40 : 60, i));
     const std::vector<uint8_t> pictures[] = {
         MakePng(96, 96, 4,
                 [](int x, int row, int c) {
@@ -654,7 +673,10 @@ TEST_F(EditorUi, ScreenshotsOfCaptionAndPictureButtons) {
                     const bool in = dx * dx + dy * dy < 40 * 40;
                     return c == 3 ? (in ? 255 : 0) : c == 0 ? 40 : c == 1 ? 160 : 230;
                 }),
-        MakePng(120, 60, 3, [](int x, int row, int c) { return c == 0 ? x * 2 : c == 1 ? row * 4 : 200; }),
+        MakePng(120, 60, 3,
+                [](int x, int row, int c) { return c == 0   ? x * 2
+                                                   : c == 1 ? row * 4
+                                                            : 200; }),
         MakePng(64, 64, 1, [](int x, int row, int) { return (x / 8 + row / 8) % 2 ? 255 : 30; }),
     };
     for (const auto& png : pictures) {

@@ -62,8 +62,8 @@ HBITMAP DrawLarge(const std::wstring& text, int size, COLORREF background, HFONT
 
 } // namespace
 
-HBITMAP RenderCaptionFace(const std::string& text, int size, COLORREF background, HFONT font, TResizer& resizer,
-                          TMultiThread* pool) {
+HBITMAP RenderCaptionFace(const std::string& text, int size, COLORREF background, HFONT font,
+                          TResizer& resizer, TMultiThread* pool) {
     const std::wstring wide = Widen(text);
     if (wide.empty()) return nullptr;
     HBITMAP large = DrawLarge(wide, size, background, font);

@@ -14,7 +14,7 @@ class TResizer;
 // A new 24-bit bitmap (DeleteObject) with `text` (UTF-8) in `font`'s face and
 // colour black over `background` (0x00BBGGRR), `size` pixels high after the
 // reduction. Null when the text is empty or nothing could be made.
-HBITMAP RenderCaptionFace(const std::string& text, int size, COLORREF background, HFONT font, TResizer& resizer,
-                          TMultiThread* pool);
+HBITMAP RenderCaptionFace(const std::string& text, int size, COLORREF background, HFONT font,
+                          TResizer& resizer, TMultiThread* pool);
 
 } // namespace qv

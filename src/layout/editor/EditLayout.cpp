@@ -7,7 +7,8 @@ namespace qv {
 
 TEditor* CurrentEditor = nullptr;
 
-int EditLayout(HWND owner, HFONT font, TStringList& resolutions, IUserMessages& messages, const std::string& path) {
+int EditLayout(HWND owner, HFONT font, TStringList& resolutions, IUserMessages& messages,
+               const std::string& path) {
     const TLayoutHeader kept = LayoutHeader.Get();
     LoadLayout(path);
     struct TRelease {

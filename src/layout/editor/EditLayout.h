@@ -18,6 +18,7 @@ extern TEditor* CurrentEditor;
 // raised and no editor opens), shows the editor modally over `owner`, saves
 // the layout atomically on OK or puts the kept header back otherwise, and
 // frees the loaded buttons. IDOK or IDCANCEL.
-int EditLayout(HWND owner, HFONT font, TStringList& resolutions, IUserMessages& messages, const std::string& path);
+int EditLayout(HWND owner, HFONT font, TStringList& resolutions, IUserMessages& messages,
+               const std::string& path);
 
 } // namespace qv

@@ -28,8 +28,20 @@ constexpr int kWheelStep = 16;
 constexpr COLORREF kSliderLabelColour = 0xF0F0F0;
 
 enum : int {
-    ID_COMBOBOX1 = 101, ID_BUTTON1, ID_BUTTON2, ID_EDIT8, ID_COMBOBOX2, ID_COMBOBOX3, ID_COMBOBOX4,
-    ID_EDIT1 = 201, ID_EDIT2, ID_EDIT3, ID_EDIT4, ID_EDIT5, ID_EDIT6, ID_EDIT9,
+    ID_COMBOBOX1 = 101,
+    ID_BUTTON1,
+    ID_BUTTON2,
+    ID_EDIT8,
+    ID_COMBOBOX2,
+    ID_COMBOBOX3,
+    ID_COMBOBOX4,
+    ID_EDIT1 = 201,
+    ID_EDIT2,
+    ID_EDIT3,
+    ID_EDIT4,
+    ID_EDIT5,
+    ID_EDIT6,
+    ID_EDIT9,
 };
 
 std::string TextOf(HWND control) {
@@ -39,7 +51,9 @@ std::string TextOf(HWND control) {
     return Narrow(text);
 }
 
-int ComboIndex(HWND combo) { return int(SendMessageW(combo, CB_GETCURSEL, 0, 0)); }
+int ComboIndex(HWND combo) {
+    return int(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+}
 
 std::string ComboItem(HWND combo, int index) {
     const int n = int(SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(index), 0));
@@ -70,7 +84,8 @@ TEditor::~TEditor() {
     if (Handle()) FormDestroy();
     if (PopupMenu1) DestroyMenu(PopupMenu1);
     // The fields and panels go with their windows, before the form's own.
-    Edit1.reset(), Edit2.reset(), Edit3.reset(), Edit4.reset(), Edit5.reset(), Edit6.reset(), Edit9.reset();
+    Edit1.reset(), Edit2.reset(), Edit3.reset(), Edit4.reset(), Edit5.reset(), Edit6.reset(),
+        Edit9.reset();
     if (FLabelFont) DeleteObject(FLabelFont);
     if (FBackBrush) DeleteObject(FBackBrush);
 }
@@ -84,17 +99,19 @@ bool TEditor::Create() {
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const int width = r.right - r.left, height = r.bottom - r.top;
-    if (!CreateHandle(kClassName, L"リモコン設定", kStyle, kExStyle, work.left + (work.right - work.left - width) / 2,
+    if (!CreateHandle(kClassName, L"リモコン設定", kStyle, kExStyle,
+                      work.left + (work.right - work.left - width) / 2,
                       work.top + (work.bottom - work.top - height) / 2, width, height, FOwner))
         return false;
     FormCreate();
     return true;
 }
 
-HWND TEditor::MakeControl(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, int x,
-                          int y, int w, int h, int id) {
-    HWND control = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                                   reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
+HWND TEditor::MakeControl(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style,
+                          DWORD exStyle, int x, int y, int w, int h, int id) {
+    HWND control =
+        CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                        reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
     return control;
 }
@@ -118,12 +135,14 @@ void TEditor::CreateControls() {
         return MakeControl(form, L"BUTTON", text, WS_TABSTOP | extra, 0, x, y, w, h, id);
     };
     auto pickList = [&](int x, int y, int w, int id) {
-        return MakeControl(form, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, x, y, w, 300, id);
+        return MakeControl(form, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, x,
+                           y, w, 300, id);
     };
     // The design's plain fields; the numeric ones are replaced in place
     // later, keeping their Tag in GWLP_USERDATA.
     auto plainField = [&](int x, int y, int w, int id, int tag) {
-        HWND edit = MakeControl(form, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, x, y, w, 21, id);
+        HWND edit = MakeControl(form, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+                                x, y, w, 21, id);
         SetWindowLongPtrW(edit, GWLP_USERDATA, tag);
         return edit;
     };
@@ -150,13 +169,18 @@ void TEditor::CreateControls() {
     Panel3.Create(form, 176, 152, 57, 22, 0, WS_EX_CLIENTEDGE);
     Panel2.OnPaint = [this](HDC dc, const RECT& r) { FillColour(dc, r, CurBackColor); };
     Panel3.OnPaint = [this](HDC dc, const RECT& r) { FillColour(dc, r, CurBackColor2); };
-    Panel2.OnMouseDown = [this](UINT button, int, int) { if (button == WM_LBUTTONDOWN) Panel2Click(); };
-    Panel3.OnMouseDown = [this](UINT button, int, int) { if (button == WM_LBUTTONDOWN) Panel3Click(); };
+    Panel2.OnMouseDown = [this](UINT button, int, int) {
+        if (button == WM_LBUTTONDOWN) Panel2Click();
+    };
+    Panel3.OnMouseDown = [this](UINT button, int, int) {
+        if (button == WM_LBUTTONDOWN) Panel3Click();
+    };
 
     GroupBox1 = button(L"ボタン設定", 4, 184, 229, 112, 0, BS_GROUPBOX);
     SetWindowLongPtrW(GroupBox1, GWL_STYLE, GetWindowLongPtrW(GroupBox1, GWL_STYLE) & ~WS_TABSTOP);
     FGroup1Controls = {GroupBox1, MakeLabel(form, L"テキスト", 8, 207, FFont)};
-    Edit8 = MakeControl(form, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 60, 204, 165, 21, ID_EDIT8);
+    Edit8 = MakeControl(form, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 60, 204,
+                        165, 21, ID_EDIT8);
     FGroup1Controls.push_back(Edit8);
     FGroup1Controls.push_back(MakeLabel(form, L"サイズ", 8, 235, FFont));
     plainField(60, 232, 40, ID_EDIT9, 0);
@@ -171,7 +195,8 @@ void TEditor::CreateControls() {
     MakeLabel(form, L"タイマー", 8, 355, FFont);
     ComboBox4 = pickList(60, 352, 165, ID_COMBOBOX4);
     for (HWND list : {ComboBox3, ComboBox4})
-        for (const char* text : LayoutActionTexts) AddComboItem(list, text);
+        for (const char* text : LayoutActionTexts)
+            AddComboItem(list, text);
 
     Button3 = button(L"OK", 8, 498, 75, 25, IDOK, BS_DEFPUSHBUTTON);
     Button4 = button(L"Cancel", 88, 498, 75, 25, IDCANCEL);
@@ -195,8 +220,8 @@ void TEditor::CreatePreview() {
     Panel1.OnPaint = [this](HDC dc, const RECT& r) { PaintBox1Paint(dc, r); };
     Panel1.OnMouseDown = [this](UINT, int, int) { PaintBox1MouseDown(); };
 
-    FLabelFont = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
-                             L"Meiryo UI");
+    FLabelFont = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                             CLEARTYPE_QUALITY, 0, L"Meiryo UI");
     SetBackBrush();
     auto band = [&](TPanelWindow& panel, const wchar_t* caption, HWND& label, HWND& slider) {
         panel.Create(Panel1.Handle(), 0, 0, kPreviewWidth, 41);
@@ -210,7 +235,8 @@ void TEditor::CreatePreview() {
             return true;
         };
         label = MakeLabel(panel.Handle(), caption, 8, 13, FLabelFont);
-        slider = MakeControl(panel.Handle(), TRACKBAR_CLASSW, L"", TBS_HORZ | TBS_NOTICKS, 0, 48, 8, 300, 29);
+        slider = MakeControl(panel.Handle(), TRACKBAR_CLASSW, L"", TBS_HORZ | TBS_NOTICKS, 0, 48, 8,
+                             300, 29);
     };
     band(Panel6, L"音量", Label10, TrackBar1);
     band(Panel7, L"位置", Label19, TrackBar2);
@@ -223,9 +249,10 @@ void TEditor::SetBackBrush() {
 
 void TEditor::CreateNumericFields() {
     const TLayoutHeader header = LayoutHeader.Get();
-    auto replace = [&](int id, double maxValue, double minValue, double initial, double step, int decimals) {
-        auto field = std::make_unique<TUDNumEdit>(GetDlgItem(Handle(), id), maxValue, minValue, initial, step,
-                                                  decimals);
+    auto replace = [&](int id, double maxValue, double minValue, double initial, double step,
+                       int decimals) {
+        auto field = std::make_unique<TUDNumEdit>(GetDlgItem(Handle(), id), maxValue, minValue,
+                                                  initial, step, decimals);
         return field;
     };
     Edit1 = replace(ID_EDIT1, 6, 1, CurColumns, 1, 0);
@@ -235,7 +262,8 @@ void TEditor::CreateNumericFields() {
     Edit5 = replace(ID_EDIT5, 99, 1, header.VSpacing, 1, 1);
     Edit6 = replace(ID_EDIT6, 99, 1, CurFixedRows, 1, 0);
     Edit9 = replace(ID_EDIT9, 100, 1, DefaultSize, 5, 0);
-    for (TUDNumEdit* field : {Edit1.get(), Edit2.get(), Edit3.get(), Edit4.get(), Edit5.get(), Edit6.get()})
+    for (TUDNumEdit* field :
+         {Edit1.get(), Edit2.get(), Edit3.get(), Edit4.get(), Edit5.get(), Edit6.get()})
         field->OnChange = [this](TNumEdit& sender) { EditChange(sender); };
     Edit9->OnChange = [this](TNumEdit& sender) { Edit9Change(sender); };
     FGroup1Controls.push_back(Edit9->Handle());
@@ -248,7 +276,8 @@ void TEditor::CreateNumericFields() {
 std::vector<std::string> TEditor::ResolutionItems() const {
     std::vector<std::string> items;
     const int n = int(SendMessageW(ComboBox1, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) items.push_back(ComboItem(ComboBox1, i));
+    for (int i = 0; i < n; ++i)
+        items.push_back(ComboItem(ComboBox1, i));
     return items;
 }
 
@@ -258,7 +287,8 @@ void TEditor::FillResolutions(const TLayoutHeader& header) {
     for (const std::string& item : FResolutionList)
         if (ParseSize(item).Width > 0) items.push_back(item);
     if (items.empty()) items = BuiltInResolutions();
-    for (const std::string& item : items) AddComboItem(ComboBox1, item);
+    for (const std::string& item : items)
+        AddComboItem(ComboBox1, item);
     // A header without a usable size opens on the preselected resolution.
     std::string wanted = FormatSize(header.Width, header.Height);
     TResolution size = ParseSize(wanted);
@@ -289,12 +319,14 @@ void TEditor::FormCreate() {
     if (!ButtonList) ButtonList = std::make_unique<TButtonList>();
     CurButtonCount = int(ButtonList->size());
     DefaultSize = CurButtonCount < 1 ? 40 : ButtonList->back()->Size;
-    for (auto& button : *ButtonList) TPreviewButton::AttachToEditor(*button, *this, Panel1.Handle());
+    for (auto& button : *ButtonList)
+        TPreviewButton::AttachToEditor(*button, *this, Panel1.Handle());
 
     CreateNumericFields();
     FillResolutions(header);
     ComboBox1Change();
-    for (int i = 0; i < LayoutCommandCount; ++i) AddComboItem(ComboBox2, LayoutCommandText(i));
+    for (int i = 0; i < LayoutCommandCount; ++i)
+        AddComboItem(ComboBox2, LayoutCommandText(i));
     SendMessageW(ComboBox2, CB_SETMINVISIBLE, 16, 0);
     SelectButton(nullptr);
     SendMessageW(ComboBox3, CB_SETCURSEL, WPARAM(header.PowerOffAction), 0);
@@ -302,16 +334,19 @@ void TEditor::FormCreate() {
     FCustomColours.fill(0xFFFFFF);
 }
 
-void TEditor::FormShow() { SetFocus(Panel1.Handle()); }
+void TEditor::FormShow() {
+    SetFocus(Panel1.Handle());
+}
 
 void TEditor::FormDestroy() {
     // Destroying windows below may move the focus; nothing may react to it now.
-    for (TUDNumEdit* field : {Edit1.get(), Edit2.get(), Edit3.get(), Edit4.get(), Edit5.get(), Edit6.get(),
-                              Edit9.get()})
+    for (TUDNumEdit* field : {Edit1.get(), Edit2.get(), Edit3.get(), Edit4.get(), Edit5.get(),
+                              Edit6.get(), Edit9.get()})
         if (field) field->OnChange = nullptr;
     if (ComboBox1) FResolutionList = ResolutionItems();
     if (ButtonList)
-        for (auto& button : *ButtonList) TPreviewButton::DetachFromEditor(*button);
+        for (auto& button : *ButtonList)
+            TPreviewButton::DetachFromEditor(*button);
     CurrentButton = nullptr;
     FPool.reset();
     FResizer.reset();
@@ -355,11 +390,14 @@ void TEditor::ApplicationEvents1Message(const MSG& msg) {
     SetVScrollPosition(VScrollPosition() + (delta > 0 ? -kWheelStep : kWheelStep));
 }
 
-int TEditor::VScrollPosition() const { return GetScrollPos(ScrollBox1.Handle(), SB_VERT); }
+int TEditor::VScrollPosition() const {
+    return GetScrollPos(ScrollBox1.Handle(), SB_VERT);
+}
 
 void TEditor::SetVScrollPosition(int position) {
     SetScrollPos(ScrollBox1.Handle(), SB_VERT, position, TRUE);
-    SetWindowPos(Panel1.Handle(), nullptr, 0, -VScrollPosition(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Panel1.Handle(), nullptr, 0, -VScrollPosition(), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TEditor::UpdateScrollRange() {
@@ -381,15 +419,30 @@ void TEditor::ScrollBoxMessage(UINT, WPARAM wParam) {
     GetScrollInfo(ScrollBox1.Handle(), SB_VERT, &info);
     int position = info.nPos;
     switch (LOWORD(wParam)) {
-    case SB_LINEUP: position -= kWheelStep; break;
-    case SB_LINEDOWN: position += kWheelStep; break;
-    case SB_PAGEUP: position -= int(info.nPage); break;
-    case SB_PAGEDOWN: position += int(info.nPage); break;
+    case SB_LINEUP:
+        position -= kWheelStep;
+        break;
+    case SB_LINEDOWN:
+        position += kWheelStep;
+        break;
+    case SB_PAGEUP:
+        position -= int(info.nPage);
+        break;
+    case SB_PAGEDOWN:
+        position += int(info.nPage);
+        break;
     case SB_THUMBTRACK: // the preview follows the thumb while it is dragged
-    case SB_THUMBPOSITION: position = info.nTrackPos; break;
-    case SB_TOP: position = 0; break;
-    case SB_BOTTOM: position = info.nMax; break;
-    default: return;
+    case SB_THUMBPOSITION:
+        position = info.nTrackPos;
+        break;
+    case SB_TOP:
+        position = 0;
+        break;
+    case SB_BOTTOM:
+        position = info.nMax;
+        break;
+    default:
+        return;
     }
     SetVScrollPosition(position);
 }
@@ -400,7 +453,9 @@ void TEditor::FocusPreview() {
     SetVScrollPosition(position);
 }
 
-void TEditor::PaintBox1MouseDown() { FocusPreview(); }
+void TEditor::PaintBox1MouseDown() {
+    FocusPreview();
+}
 
 void TEditor::PaintBox1Paint(HDC dc, const RECT& client) {
     FillColour(dc, client, CurBackColor2);
@@ -409,7 +464,8 @@ void TEditor::PaintBox1Paint(HDC dc, const RECT& client) {
 
 int TEditor::InsertSize(int32_t w, int32_t h) {
     const int index = InsertSizeIndex(ResolutionItems(), w, h);
-    SendMessageW(ComboBox1, CB_INSERTSTRING, WPARAM(index), reinterpret_cast<LPARAM>(Widen(FormatSize(w, h)).c_str()));
+    SendMessageW(ComboBox1, CB_INSERTSTRING, WPARAM(index),
+                 reinterpret_cast<LPARAM>(Widen(FormatSize(w, h)).c_str()));
     return index;
 }
 
@@ -436,15 +492,16 @@ void TEditor::ComboBox1Change() {
 void TEditor::LayoutPreview() {
     RECT box{};
     GetWindowRect(ScrollBox1.Handle(), &box);
-    Geometry = ComputePreview(CurButtonCount, CurColumns, CurFixedRows, ButtonHeightPx, HSpacingPx, VSpacingPx,
-                              PreviewScale, box.bottom - box.top);
+    Geometry = ComputePreview(CurButtonCount, CurColumns, CurFixedRows, ButtonHeightPx, HSpacingPx,
+                              VSpacingPx, PreviewScale, box.bottom - box.top);
     // Everything moves at once and is drawn once, from Panel1's buffer.
     SendMessageW(Panel1.Handle(), WM_SETREDRAW, FALSE, 0);
     SetWindowPos(ScrollBox1.Handle(), nullptr, 0, 0, Geometry.ScrollBoxWidth, box.bottom - box.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(Panel1.Handle(), nullptr, 0, 0, kPreviewWidth, Geometry.Panel1Height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(Panel6.Handle(), nullptr, 0, Geometry.FixedHeight, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Panel6.Handle(), nullptr, 0, Geometry.FixedHeight, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(Panel7.Handle(), nullptr, 0, Geometry.FixedHeight + 50, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     const int count = std::min(CurButtonCount, int(ButtonList->size()));
@@ -458,7 +515,8 @@ void TEditor::LayoutPreview() {
     SendMessageW(Panel1.Handle(), WM_SETREDRAW, TRUE, 0);
     UpdateScrollRange();
     SetBackBrush();
-    RedrawWindow(ScrollBox1.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+    RedrawWindow(ScrollBox1.Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
 void TEditor::Button1Click() {
@@ -467,7 +525,8 @@ void TEditor::Button1Click() {
     const TResolution size = ParseSize(entry);
     if (size.Width <= 0) return;
     const std::string item = FormatSize(size.Width, size.Height);
-    if (SendMessageW(ComboBox1, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(Widen(item).c_str())) >= 0)
+    if (SendMessageW(ComboBox1, CB_FINDSTRINGEXACT, WPARAM(-1),
+                     reinterpret_cast<LPARAM>(Widen(item).c_str())) >= 0)
         return;
     SendMessageW(ComboBox1, CB_SETCURSEL, WPARAM(InsertSize(size.Width, size.Height)), 0);
     ComboBox1Change();
@@ -485,12 +544,24 @@ void TEditor::Button2Click() {
 
 void TEditor::EditChange(TNumEdit& sender) {
     switch (sender.Tag()) {
-    case 0: CurColumns = sender.IntValue(); break;
-    case 1: SetButtonCount(sender.IntValue()); break;
-    case 2: ButtonHeightPx = PercentToPixels(CurWidth, sender.Value()); break;
-    case 3: HSpacingPx = PercentToPixels(CurWidth, sender.Value()); break;
-    case 4: VSpacingPx = PercentToPixels(CurWidth, sender.Value()); break;
-    case 5: CurFixedRows = sender.IntValue(); break;
+    case 0:
+        CurColumns = sender.IntValue();
+        break;
+    case 1:
+        SetButtonCount(sender.IntValue());
+        break;
+    case 2:
+        ButtonHeightPx = PercentToPixels(CurWidth, sender.Value());
+        break;
+    case 3:
+        HSpacingPx = PercentToPixels(CurWidth, sender.Value());
+        break;
+    case 4:
+        VSpacingPx = PercentToPixels(CurWidth, sender.Value());
+        break;
+    case 5:
+        CurFixedRows = sender.IntValue();
+        break;
     }
     LayoutPreview();
 }
@@ -503,7 +574,8 @@ void TEditor::SetButtonCount(int count) {
             if (list[i].get() == CurrentButton) SelectButton(nullptr);
         // Typing "18" over 15 passes through 1: the buttons cut off on the way
         // come back, in their order, when the count rises again.
-        for (size_t i = size_t(count); i < list.size(); ++i) TPreviewButton::DetachFromEditor(*list[i]);
+        for (size_t i = size_t(count); i < list.size(); ++i)
+            TPreviewButton::DetachFromEditor(*list[i]);
         FRemoved.insert(FRemoved.begin(), std::make_move_iterator(list.begin() + count),
                         std::make_move_iterator(list.end()));
         list.erase(list.begin() + count, list.end());
@@ -537,7 +609,8 @@ void TEditor::SelectButton(TButtonInfo* button) {
 }
 
 void TEditor::EnableButtonSettings(bool enabled) {
-    for (HWND control : FGroup1Controls) EnableWindow(control, enabled);
+    for (HWND control : FGroup1Controls)
+        EnableWindow(control, enabled);
 }
 
 void TEditor::Edit8Change() {
@@ -551,7 +624,8 @@ void TEditor::Edit9Change(TNumEdit& sender) {
     if (!(sender.Modified() || sender.Stepped())) return;
     DefaultSize = sender.IntValue();
     if (!CurrentButton) return;
-    if (TPreviewButton* preview = TPreviewButton::Of(*CurrentButton)) preview->SetSize(sender.IntValue());
+    if (TPreviewButton* preview = TPreviewButton::Of(*CurrentButton))
+        preview->SetSize(sender.IntValue());
 }
 
 void TEditor::ComboBox2Change() {
@@ -574,9 +648,13 @@ bool TEditor::PickColour(COLORREF& colour, TPanelWindow& swatch) {
     return chosen;
 }
 
-void TEditor::Panel2Click() { PickColour(CurBackColor, Panel2); }
+void TEditor::Panel2Click() {
+    PickColour(CurBackColor, Panel2);
+}
 
-void TEditor::Panel3Click() { PickColour(CurBackColor2, Panel3); }
+void TEditor::Panel3Click() {
+    PickColour(CurBackColor2, Panel3);
+}
 
 void TEditor::PopupContextMenu(int screenX, int screenY) {
     TrackPopupMenu(PopupMenu1, TPM_RIGHTBUTTON, screenX, screenY, 0, Handle(), nullptr);
@@ -658,13 +736,27 @@ void TEditor::OnCommand(HWND control, int id, int code) {
         return;
     }
     switch (id) {
-    case ID_COMBOBOX1: if (code == CBN_SELCHANGE) ComboBox1Change(); break;
-    case ID_COMBOBOX2: if (code == CBN_SELCHANGE) ComboBox2Change(); break;
-    case ID_BUTTON1: if (code == BN_CLICKED) Button1Click(); break;
-    case ID_BUTTON2: if (code == BN_CLICKED) Button2Click(); break;
-    case ID_EDIT8: if (code == EN_CHANGE) Edit8Change(); break;
-    case IDOK: if (code == BN_CLICKED) Button3Click(); break;
-    case IDCANCEL: if (code == BN_CLICKED) FModalResult = IDCANCEL; break;
+    case ID_COMBOBOX1:
+        if (code == CBN_SELCHANGE) ComboBox1Change();
+        break;
+    case ID_COMBOBOX2:
+        if (code == CBN_SELCHANGE) ComboBox2Change();
+        break;
+    case ID_BUTTON1:
+        if (code == BN_CLICKED) Button1Click();
+        break;
+    case ID_BUTTON2:
+        if (code == BN_CLICKED) Button2Click();
+        break;
+    case ID_EDIT8:
+        if (code == EN_CHANGE) Edit8Change();
+        break;
+    case IDOK:
+        if (code == BN_CLICKED) Button3Click();
+        break;
+    case IDCANCEL:
+        if (code == BN_CLICKED) FModalResult = IDCANCEL;
+        break;
     }
 }
 

@@ -110,8 +110,8 @@ class TEditor : public TForm {
     void UpdateScrollRange();
     bool CaptionsFitCodePage();
     std::vector<std::string> ResolutionItems() const;
-    HWND MakeControl(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, int x, int y,
-                     int w, int h, int id = 0);
+    HWND MakeControl(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style,
+                     DWORD exStyle, int x, int y, int w, int h, int id = 0);
     HWND MakeLabel(HWND parent, const wchar_t* text, int x, int y, HFONT font);
     void SetBackBrush();
 
@@ -126,7 +126,7 @@ class TEditor : public TForm {
     bool FLibraryHeld = false;
     int FModalResult = 0;
     std::vector<HWND> FGroup1Controls; // GroupBox1 and what lies in it
-    TButtonList FRemoved;               // buttons a lower count cut off, in list order
+    TButtonList FRemoved;              // buttons a lower count cut off, in list order
     std::array<COLORREF, 16> FCustomColours{};
 };
 

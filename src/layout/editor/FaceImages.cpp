@@ -52,7 +52,8 @@ void FaceSize(int boxHeight, int size, const TImageData& image, int& width, int&
 
 bool ComposeFaces(const TImageData& scaled, TFaceImages& faces) {
     const int channels = scaled.Channels;
-    if (!scaled.Pixels || scaled.Bits != 8 || !(channels == 1 || channels == 3 || channels == 4)) return false;
+    if (!scaled.Pixels || scaled.Bits != 8 || !(channels == 1 || channels == 3 || channels == 4))
+        return false;
     TFaceImages made;
     if (!AllocateColour(made.Face, scaled.Width, scaled.Height) ||
         !AllocateColour(made.SelectedFace, scaled.Width, scaled.Height)) {
@@ -86,8 +87,8 @@ bool ComposeFaces(const TImageData& scaled, TFaceImages& faces) {
     return true;
 }
 
-bool BuildFaceImages(const TImageData& image, int boxHeight, int size, TResizer& resizer, TMultiThread* pool,
-                     TFaceImages& faces) {
+bool BuildFaceImages(const TImageData& image, int boxHeight, int size, TResizer& resizer,
+                     TMultiThread* pool, TFaceImages& faces) {
     faces.Free();
     if (!image.Pixels || image.Width <= 0 || image.Height <= 0) return false;
     int width = 0, height = 0;

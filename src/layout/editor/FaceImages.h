@@ -11,11 +11,11 @@ namespace qv {
 class TMultiThread;
 class TResizer;
 
-constexpr int kFaceBackground = 238;                  // 0xEEEEEE
+constexpr int kFaceBackground = 238;                        // 0xEEEEEE
 constexpr int kSelectedBlueGreen = 170, kSelectedRed = 255; // 0xAAAAFF
 
 struct TFaceImages {
-    TImageData Face{};         // 3 channels, 8 bits; AlignedAlloc, freed by Free
+    TImageData Face{}; // 3 channels, 8 bits; AlignedAlloc, freed by Free
     TImageData SelectedFace{};
     void Free();
 };
@@ -29,8 +29,8 @@ void FaceSize(int boxHeight, int size, const TImageData& image, int& width, int&
 // False, with `faces` empty, when the image is empty, the target height is
 // 0 (a tiny Size on a low button shows the background only), or the scaling
 // fails.
-bool BuildFaceImages(const TImageData& image, int boxHeight, int size, TResizer& resizer, TMultiThread* pool,
-                     TFaceImages& faces);
+bool BuildFaceImages(const TImageData& image, int boxHeight, int size, TResizer& resizer,
+                     TMultiThread* pool, TFaceImages& faces);
 
 // The two faces of an 8-bit picture already at the target size.
 bool ComposeFaces(const TImageData& scaled, TFaceImages& faces);

@@ -13,7 +13,8 @@ constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
 class TInputBox : public TForm {
   public:
-    bool Run(HWND owner, HFONT font, const std::string& caption, const std::string& prompt, std::string& text) {
+    bool Run(HWND owner, HFONT font, const std::string& caption, const std::string& prompt,
+             std::string& text) {
         RegisterWindowClass(kClassName, nullptr);
         RECT r{0, 0, 260, 96};
         AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
@@ -22,17 +23,19 @@ class TInputBox : public TForm {
         const int w = r.right - r.left, h = r.bottom - r.top;
         const int x = ownerRect.left + (ownerRect.right - ownerRect.left - w) / 2;
         const int y = ownerRect.top + (ownerRect.bottom - ownerRect.top - h) / 2;
-        if (!CreateHandle(kClassName, Widen(caption).c_str(), kStyle, kExStyle, x, y, w, h, owner)) return false;
-        auto make = [&](const wchar_t* cls, const std::wstring& label, DWORD style, DWORD ex, int cx, int cy, int cw,
-                        int ch, int id) {
-            HWND control = CreateWindowExW(ex, cls, label.c_str(), WS_CHILD | WS_VISIBLE | style, cx, cy, cw, ch,
-                                           Handle(), reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr),
-                                           nullptr);
+        if (!CreateHandle(kClassName, Widen(caption).c_str(), kStyle, kExStyle, x, y, w, h, owner))
+            return false;
+        auto make = [&](const wchar_t* cls, const std::wstring& label, DWORD style, DWORD ex,
+                        int cx, int cy, int cw, int ch, int id) {
+            HWND control = CreateWindowExW(
+                ex, cls, label.c_str(), WS_CHILD | WS_VISIBLE | style, cx, cy, cw, ch, Handle(),
+                reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
             return control;
         };
         make(L"STATIC", Widen(prompt), SS_NOPREFIX, 0, 8, 8, 244, 16, 0);
-        FEdit = make(L"EDIT", Widen(text), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 8, 28, 244, 21, 100);
+        FEdit = make(L"EDIT", Widen(text), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 8, 28,
+                     244, 21, 100);
         make(L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 96, 62, 75, 25, IDOK);
         make(L"BUTTON", L"Cancel", WS_TABSTOP, 0, 177, 62, 75, 25, IDCANCEL);
         if (owner) EnableWindow(owner, FALSE);
@@ -85,7 +88,8 @@ class TInputBox : public TForm {
 
 } // namespace
 
-bool InputQuery(HWND owner, HFONT font, const std::string& caption, const std::string& prompt, std::string& text) {
+bool InputQuery(HWND owner, HFONT font, const std::string& caption, const std::string& prompt,
+                std::string& text) {
     TInputBox box;
     return box.Run(owner, font, caption, prompt, text);
 }

@@ -6,7 +6,7 @@ namespace qv {
 
 namespace {
 
-constexpr UINT_PTR kEditSubclass = 0x4E45; // "NE"
+constexpr UINT_PTR kEditSubclass = 0x4E45;   // "NE"
 constexpr UINT_PTR kUpDownSubclass = 0x5544; // "UD"
 // The field an edit or an up-down control belongs to, for the owner's routing.
 const wchar_t kFieldProperty[] = L"QvNumEdit";
@@ -20,7 +20,8 @@ RECT PlaceInParent(HWND control) {
 
 } // namespace
 
-TNumEdit::TNumEdit(HWND plainField, double maxValue, double minValue, double initial, double step, int decimals)
+TNumEdit::TNumEdit(HWND plainField, double maxValue, double minValue, double initial, double step,
+                   int decimals)
     : FCore(*this, maxValue, minValue, initial, step, decimals) {
     const HWND parent = GetParent(plainField);
     const RECT r = PlaceInParent(plainField);
@@ -54,7 +55,9 @@ TNumEdit* TNumEdit::FromHandle(HWND edit) {
     return edit ? static_cast<TNumEdit*>(GetPropW(edit, kFieldProperty)) : nullptr;
 }
 
-bool TNumEdit::Modified() const { return FHandle && SendMessageW(FHandle, EM_GETMODIFY, 0, 0) != 0; }
+bool TNumEdit::Modified() const {
+    return FHandle && SendMessageW(FHandle, EM_GETMODIFY, 0, 0) != 0;
+}
 
 std::u16string TNumEdit::FieldText() const {
     const int n = GetWindowTextLengthW(FHandle);
@@ -104,7 +107,8 @@ bool TNumEdit::OwnerMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res
     return false;
 }
 
-LRESULT CALLBACK TNumEdit::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK TNumEdit::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                    DWORD_PTR data) {
     auto* self = reinterpret_cast<TNumEdit*>(data);
     switch (msg) {
     case WM_CHAR:
@@ -138,13 +142,14 @@ LRESULT CALLBACK TNumEdit::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
-TUDNumEdit::TUDNumEdit(HWND plainField, double maxValue, double minValue, double initial, double step,
-                       int decimals)
+TUDNumEdit::TUDNumEdit(HWND plainField, double maxValue, double minValue, double initial,
+                       double step, int decimals)
     : TNumEdit(plainField, maxValue, minValue, initial, step, decimals) {
     if (!Handle()) return;
     const LONG_PTR fieldStyle = GetWindowLongPtrW(Handle(), GWL_STYLE);
-    FUpDown = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | DWORD(fieldStyle & (WS_VISIBLE | WS_DISABLED)), 0,
-                              0, kUpDownWidth, 0, GetParent(Handle()), nullptr, GetModuleHandleW(nullptr), nullptr);
+    FUpDown = CreateWindowExW(
+        0, UPDOWN_CLASSW, L"", WS_CHILD | DWORD(fieldStyle & (WS_VISIBLE | WS_DISABLED)), 0, 0,
+        kUpDownWidth, 0, GetParent(Handle()), nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!FUpDown) return;
     SendMessageW(FUpDown, UDM_SETRANGE32, WPARAM(-32768), 32767);
     SendMessageW(FUpDown, UDM_SETPOS32, 0, 0);
@@ -160,14 +165,17 @@ TUDNumEdit::~TUDNumEdit() {
     }
 }
 
-void TUDNumEdit::UpDownClick(bool up) { FCore.KeyDown(up ? TStepKey::Up : TStepKey::Down); }
+void TUDNumEdit::UpDownClick(bool up) {
+    FCore.KeyDown(up ? TStepKey::Up : TStepKey::Down);
+}
 
 void TUDNumEdit::FieldWindowChanged() {
     if (!FUpDown || !Handle()) return;
     const RECT r = PlaceInParent(Handle());
     SetWindowPos(FUpDown, Handle(), r.right, r.top, kUpDownWidth, r.bottom - r.top, SWP_NOACTIVATE);
     EnableWindow(FUpDown, IsWindowEnabled(Handle()));
-    ShowWindow(FUpDown, (GetWindowLongPtrW(Handle(), GWL_STYLE) & WS_VISIBLE) ? SW_SHOWNA : SW_HIDE);
+    ShowWindow(FUpDown,
+               (GetWindowLongPtrW(Handle(), GWL_STYLE) & WS_VISIBLE) ? SW_SHOWNA : SW_HIDE);
 }
 
 LRESULT CALLBACK TUDNumEdit::UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,

@@ -20,7 +20,8 @@ class TNumEdit : public INumFieldText {
     // Creates the field in the plain field's place (parent, position, size,
     // enabled, read-only, tab position, visibility, control id, font and the
     // Tag kept in its GWLP_USERDATA) and destroys the plain field.
-    TNumEdit(HWND plainField, double maxValue, double minValue, double initial, double step, int decimals);
+    TNumEdit(HWND plainField, double maxValue, double minValue, double initial, double step,
+             int decimals);
     ~TNumEdit() override;
     TNumEdit(const TNumEdit&) = delete;
     TNumEdit& operator=(const TNumEdit&) = delete;
@@ -63,7 +64,8 @@ class TNumEdit : public INumFieldText {
 
 class TUDNumEdit : public TNumEdit {
   public:
-    TUDNumEdit(HWND plainField, double maxValue, double minValue, double initial, double step, int decimals);
+    TUDNumEdit(HWND plainField, double maxValue, double minValue, double initial, double step,
+               int decimals);
     ~TUDNumEdit() override;
 
     HWND UpDown() const { return FUpDown; }

@@ -9,14 +9,16 @@ namespace qv {
 
 namespace {
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 } // namespace
 
-TNumFieldCore::TNumFieldCore(INumFieldText& field, double maxValue, double minValue, double initial, double step,
-                             int decimals)
-    : FField(field), FMaxValue(maxValue), FMinValue(minValue), FValue(0), FStep(step), FDefaultValue(initial),
-      FDecimals(decimals) {
+TNumFieldCore::TNumFieldCore(INumFieldText& field, double maxValue, double minValue, double initial,
+                             double step, int decimals)
+    : FField(field), FMaxValue(maxValue), FMinValue(minValue), FValue(0), FStep(step),
+      FDefaultValue(initial), FDecimals(decimals) {
     FValue = Clamp(initial);
 }
 
@@ -41,10 +43,12 @@ std::u16string TNumFieldCore::Format(double x) const {
 bool TNumFieldCore::Parse(const std::u16string& text, double& value) {
     size_t i = 0, digits = 0;
     if (i < text.size() && text[i] == u'-') ++i;
-    for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+        ++digits;
     if (i < text.size() && text[i] == u'.') {
         ++i;
-        for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+        for (; i < text.size() && IsDigit(text[i]); ++i)
+            ++digits;
     }
     if (digits == 0 || i != text.size()) return false;
     const std::string ascii(text.begin(), text.end()); // only '-', '.' and digits remain

@@ -26,8 +26,8 @@ enum class TStepKey { Up, Down };
 
 class TNumFieldCore {
   public:
-    TNumFieldCore(INumFieldText& field, double maxValue, double minValue, double initial, double step,
-                  int decimals);
+    TNumFieldCore(INumFieldText& field, double maxValue, double minValue, double initial,
+                  double step, int decimals);
 
     // The text to show at creation (no notification is raised for it).
     std::u16string InitialText() const { return Format(FValue); }

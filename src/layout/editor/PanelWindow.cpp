@@ -11,9 +11,11 @@ namespace {
 const wchar_t kClassName[] = L"TQvPanel";
 }
 
-bool TPanelWindow::Create(HWND parent, int x, int y, int width, int height, DWORD style, DWORD exStyle) {
+bool TPanelWindow::Create(HWND parent, int x, int y, int width, int height, DWORD style,
+                          DWORD exStyle) {
     RegisterWindowClass(kClassName, nullptr);
-    return CreateHandle(kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | style, exStyle,
+    return CreateHandle(kClassName, L"",
+                        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | style, exStyle,
                         x, y, width, height, parent);
 }
 

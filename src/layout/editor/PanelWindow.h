@@ -18,7 +18,8 @@ class TPanelWindow : public TForm {
     // Any other message; true when handled, with `result` set.
     std::function<bool(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)> OnMessage;
 
-    bool Create(HWND parent, int x, int y, int width, int height, DWORD style = 0, DWORD exStyle = 0);
+    bool Create(HWND parent, int x, int y, int width, int height, DWORD style = 0,
+                DWORD exStyle = 0);
     void Invalidate() const;
 
   protected:

@@ -35,9 +35,12 @@ void DrawCentred(HDC dc, HBITMAP bitmap, int x0, int y0, int boxWidth, int boxHe
 
 } // namespace
 
-TPreviewButton::TPreviewButton(TButtonInfo& button, TEditor& editor) : FButton(button), FEditor(editor) {}
+TPreviewButton::TPreviewButton(TButtonInfo& button, TEditor& editor)
+    : FButton(button), FEditor(editor) {}
 
-TPreviewButton::~TPreviewButton() { FreeFaces(); }
+TPreviewButton::~TPreviewButton() {
+    FreeFaces();
+}
 
 TPreviewButton* TPreviewButton::Of(const TButtonInfo& button) {
     return static_cast<TPreviewButton*>(button.EditorObjects.get());
@@ -47,7 +50,9 @@ void TPreviewButton::AttachToEditor(TButtonInfo& button, TEditor& editor, HWND p
     auto preview = std::unique_ptr<TPreviewButton>(new TPreviewButton(button, editor));
     TPreviewButton* self = preview.get();
     self->FPanel.OnPaint = [self](HDC dc, const RECT& client) { self->Paint(dc, client); };
-    self->FPanel.OnMouseDown = [self](UINT mouseButton, int x, int y) { self->MouseDownOnButton(mouseButton, x, y); };
+    self->FPanel.OnMouseDown = [self](UINT mouseButton, int x, int y) {
+        self->MouseDownOnButton(mouseButton, x, y);
+    };
     self->FPanel.OnMessage = [self](UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
         if (msg != WM_DROPFILES) return false;
         self->DropFiles(reinterpret_cast<HDROP>(wParam));
@@ -98,7 +103,8 @@ void TPreviewButton::BuildFaces() {
     if (!FButton.Image.Pixels) return;
     FreeFaces();
     TFaceImages images;
-    if (BuildFaceImages(FButton.Image, BoxHeight(), FButton.Size, FEditor.Resizer(), FEditor.Pool(), images)) {
+    if (BuildFaceImages(FButton.Image, BoxHeight(), FButton.Size, FEditor.Resizer(), FEditor.Pool(),
+                        images)) {
         FFace = ImageToBitmap(images.Face);
         FSelectedFace = ImageToBitmap(images.SelectedFace);
         if (!FFace || !FSelectedFace) FreeFaces();
@@ -116,15 +122,17 @@ void TPreviewButton::Paint(HDC dc, const RECT& client) const {
     const int boxWidth = box.right - box.left, boxHeight = box.bottom - box.top;
     if (boxWidth <= 0 || boxHeight <= 0) return;
     if (!FButton.Text.empty()) {
-        HBITMAP caption = RenderCaptionFace(FButton.Text, boxHeight * FButton.Size / 100, background, FEditor.Font(),
-                                            FEditor.Resizer(), FEditor.Pool());
+        HBITMAP caption =
+            RenderCaptionFace(FButton.Text, boxHeight * FButton.Size / 100, background,
+                              FEditor.Font(), FEditor.Resizer(), FEditor.Pool());
         if (caption) {
             DrawCentred(dc, caption, 1, 1, boxWidth, boxHeight);
             DeleteObject(caption);
         }
         return;
     }
-    if (FFace && FSelectedFace) DrawCentred(dc, FButton.Selected ? FSelectedFace : FFace, 1, 1, boxWidth, boxHeight);
+    if (FFace && FSelectedFace)
+        DrawCentred(dc, FButton.Selected ? FSelectedFace : FFace, 1, 1, boxWidth, boxHeight);
 }
 
 void TPreviewButton::PaintFace() const {

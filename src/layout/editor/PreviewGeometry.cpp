@@ -6,10 +6,13 @@
 
 namespace qv {
 
-int PercentToPixels(int width, double percent) { return int(std::trunc(width * percent / 100 + 0.5)); }
+int PercentToPixels(int width, double percent) {
+    return int(std::trunc(width * percent / 100 + 0.5));
+}
 
-TPreviewGeometry ComputePreview(int buttonCount, int columns, int fixedRows, int buttonHeightPx, int hSpacingPx,
-                                int vSpacingPx, double previewScale, int scrollBoxHeight) {
+TPreviewGeometry ComputePreview(int buttonCount, int columns, int fixedRows, int buttonHeightPx,
+                                int hSpacingPx, int vSpacingPx, double previewScale,
+                                int scrollBoxHeight) {
     TPreviewGeometry g;
     g.Columns = columns;
     g.FixedRows = fixedRows;
@@ -18,7 +21,8 @@ TPreviewGeometry ComputePreview(int buttonCount, int columns, int fixedRows, int
     g.RowPitch = int(std::trunc((buttonHeightPx + vSpacingPx) * previewScale + 0.5 + kButtonGap));
     g.FixedHeight = g.RowPitch * fixedRows;
     g.RowsHeight = g.RowPitch * g.Rows;
-    g.ScrollBoxWidth = g.RowsHeight + kSliderBand + 4 > scrollBoxHeight ? kScrollBoxWide : kScrollBoxNarrow;
+    g.ScrollBoxWidth =
+        g.RowsHeight + kSliderBand + 4 > scrollBoxHeight ? kScrollBoxWide : kScrollBoxNarrow;
     g.Panel1Height = g.RowsHeight + kSliderBand;
     g.HInset = int(std::trunc(hSpacingPx * previewScale * 0.5));
     g.VInset = int(std::trunc(vSpacingPx * previewScale * 0.5));

@@ -11,9 +11,9 @@
 namespace qv {
 
 constexpr int kPreviewWidth = 360;
-constexpr int kSliderBand = 100;       // the volume and position sliders after the fixed rows
-constexpr int kButtonGap = 7;          // rows 7 pixels further apart; buttons 7 narrower and lower
-constexpr int kScrollBoxWide = 381;    // with room for the vertical scroll bar
+constexpr int kSliderBand = 100;    // the volume and position sliders after the fixed rows
+constexpr int kButtonGap = 7;       // rows 7 pixels further apart; buttons 7 narrower and lower
+constexpr int kScrollBoxWide = 381; // with room for the vertical scroll bar
 constexpr int kScrollBoxNarrow = 364;
 
 struct TButtonPlace {
@@ -40,8 +40,9 @@ struct TPreviewGeometry {
 int PercentToPixels(int width, double percent);
 
 // Columns must be at least 1; scrollBoxHeight is ScrollBox1's current height.
-TPreviewGeometry ComputePreview(int buttonCount, int columns, int fixedRows, int buttonHeightPx, int hSpacingPx,
-                                int vSpacingPx, double previewScale, int scrollBoxHeight);
+TPreviewGeometry ComputePreview(int buttonCount, int columns, int fixedRows, int buttonHeightPx,
+                                int hSpacingPx, int vSpacingPx, double previewScale,
+                                int scrollBoxHeight);
 
 // The command of a button appended at `index`: the fixed rows count down to
 // 31, the rows after them count up from 0, both kept within 0..31.

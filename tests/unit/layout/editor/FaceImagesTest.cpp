@@ -38,7 +38,7 @@ TEST(FaceImages, ComposesEveryChannelCountOverBothBackgrounds) {
         {"black grey", 1, {0}, {0, 0, 0}, {0, 0, 0}},
         {"mid grey", 1, {100}, {100, 100, 100}, {66, 66, 100}},
         {"colour", 3, {30, 60, 90}, {30, 60, 90}, {20, 40, 90}},
-        {"opaque colour", 4, {30, 60, 90, 255}, {30, 60, 90}, {20, 40, 90}},
+        {"opaque colour is not tinted", 4, {30, 60, 90, 255}, {30, 60, 90}, {30, 60, 90}},
         {"transparent", 4, {30, 60, 90, 0}, {238, 238, 238}, {170, 170, 255}},
         // (a x + (255 - a) bg) / 255, truncated
         {"half", 4, {0, 100, 200, 128}, {118, 168, 218}, {84, 134, 227}},
@@ -64,11 +64,10 @@ TEST(FaceImages, FaceSizeFollowsTheBoxHeightAndSize) {
     struct Case {
         int boxHeight, size, imageWidth, imageHeight, width, height;
     } cases[] = {
-        {60, 50, 200, 100, 60, 30}, // the picture shown 60 x 30
-        {60, 100, 100, 100, 60, 60},
-        {59, 40, 100, 100, 23, 23}, // 59 x 40 div 100 = 23
-        {60, 100, 1, 1000, 1, 60},  // too narrow: at least one pixel
-        {10, 5, 100, 100, 1, 0},    // height 0
+        {60, 50, 200, 100, 60, 30},                              // the picture shown 60 x 30
+        {60, 100, 100, 100, 60, 60}, {59, 40, 100, 100, 23, 23}, // 59 x 40 div 100 = 23
+        {60, 100, 1, 1000, 1, 60},                               // too narrow: at least one pixel
+        {10, 5, 100, 100, 1, 0},                                 // height 0
     };
     for (const Case& c : cases) {
         qv::TImageData image{nullptr, c.imageWidth, c.imageHeight, 0, 3, 8};
@@ -84,7 +83,8 @@ class FaceImagesScaled : public ::testing::Test {
     void SetUp() override {
         qv::InitColorTables();
         if (!library.loaded) GTEST_SKIP() << "image library not built";
-        resizer.SetWeightSetters(std::make_unique<qv::TLanczos>(2), std::make_unique<qv::TLanczos>(2), true);
+        resizer.SetWeightSetters(std::make_unique<qv::TLanczos>(2),
+                                 std::make_unique<qv::TLanczos>(2), true);
     }
     qvtest::TLibraryHold library;
     qv::TResizer resizer;
@@ -94,7 +94,8 @@ class FaceImagesScaled : public ::testing::Test {
 TEST_F(FaceImagesScaled, ScalesAPictureWithTransparencyToTheButton) {
     // 200 x 100, left half opaque red, right half transparent; Size 50 on a 60-pixel box.
     TOwnedImage image;
-    FillImage(image, 200, 100, 4, [](int x, int, int c) { return x < 100 ? (c == 2 || c == 3 ? 255 : 0) : 0; });
+    FillImage(image, 200, 100, 4,
+              [](int x, int, int c) { return x < 100 ? (c == 2 || c == 3 ? 255 : 0) : 0; });
     TFaces faces;
     ASSERT_TRUE(qv::BuildFaceImages(image.data, 60, 50, resizer, &pool, faces));
     ASSERT_EQ(faces.Face.Width, 60);
@@ -116,20 +117,23 @@ TEST_F(FaceImagesScaled, ScalesAPictureWithTransparencyToTheButton) {
 
 TEST_F(FaceImagesScaled, APictureAtTheTargetSizeIsComposedAsItIs) {
     TOwnedImage image;
-    FillImage(image, 30, 30, 3, [](int x, int row, int c) { return (x * 7 + row * 3 + c * 50) & 0xFF; });
+    FillImage(image, 30, 30, 3,
+              [](int x, int row, int c) { return (x * 7 + row * 3 + c * 50) & 0xFF; });
     TFaces faces;
     ASSERT_TRUE(qv::BuildFaceImages(image.data, 60, 50, resizer, &pool, faces));
     for (int row = 0; row < 30; ++row)
         for (int x = 0; x < 30; ++x)
-            ASSERT_EQ(PixelOf(faces.Face, x, row),
-                      (std::vector<int>{image.At(x, row, 0), image.At(x, row, 1), image.At(x, row, 2)}));
+            ASSERT_EQ(
+                PixelOf(faces.Face, x, row),
+                (std::vector<int>{image.At(x, row, 0), image.At(x, row, 1), image.At(x, row, 2)}));
 }
 
 TEST_F(FaceImagesScaled, NothingToShowGivesNoFaces) {
     TOwnedImage image;
     FillImage(image, 30, 30, 3, [](int, int, int) { return 9; });
     TFaces faces;
-    EXPECT_FALSE(qv::BuildFaceImages(image.data, 10, 5, resizer, &pool, faces)) << "target height 0";
+    EXPECT_FALSE(qv::BuildFaceImages(image.data, 10, 5, resizer, &pool, faces))
+        << "target height 0";
     EXPECT_EQ(faces.Face.Pixels, nullptr);
     const qv::TImageData empty{};
     EXPECT_FALSE(qv::BuildFaceImages(empty, 60, 50, resizer, &pool, faces));

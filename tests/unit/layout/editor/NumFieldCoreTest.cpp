@@ -41,6 +41,7 @@ class TFakeEdit : public qv::INumFieldText {
     void Type(const std::u16string& keys) {
         for (char16_t ch : keys) {
             if (!Core.KeyPress(ch)) continue;
+            const std::u16string before = Text;
             if (ch == u'\b') {
                 if (SelStart == SelEnd && SelStart > 0) --SelStart;
                 Text.erase(size_t(SelStart), size_t(SelEnd - SelStart));
@@ -49,6 +50,7 @@ class TFakeEdit : public qv::INumFieldText {
                 ++SelStart;
             }
             SelEnd = SelStart;
+            if (Text == before) continue; // the edit reports no change then
             Modified = true;
             Core.TextChanged();
         }
@@ -74,8 +76,9 @@ TEST(NumFieldCore, CreationClampsAndShowsTheInitialValueWithoutNotice) {
         std::u16string shown;
         double value;
     } cases[] = {
-        {6, 1, 4, 0, u"4", 4},         {999, 0, 0, 0, u"0", 0},   {99, 1, 12.5, 1, u"12.5", 12.5},
-        {6, 1, 9, 0, u"6", 6},         {99, 1, 0, 1, u"1.0", 1},  {100, 1, 40, 0, u"40", 40},
+        {6, 1, 4, 0, u"4", 4},           {999, 0, 0, 0, u"0", 0},
+        {99, 1, 12.5, 1, u"12.5", 12.5}, {6, 1, 9, 0, u"6", 6},
+        {99, 1, 0, 1, u"1.0", 1},        {100, 1, 40, 0, u"40", 40},
         {10, -10, -2.7, 0, u"-2", -2.7}, {10, -10, -0.4, 0, u"0", -0.4},
     };
     for (const Case& c : cases) {
@@ -231,10 +234,10 @@ TEST(NumFieldCore, StepsWithinTheRangeAndNeverClamps) {
         bool steps;
         double after;
     } cases[] = {
-        {99, 1, 98, 1, TStepKey::Up, true, 99},     {99, 1, 99, 1, TStepKey::Up, false, 99},
-        {100, 1, 96, 5, TStepKey::Up, false, 96},   {100, 1, 95, 5, TStepKey::Up, true, 100},
-        {6, 1, 1, 1, TStepKey::Down, false, 1},     {6, 1, 2, 1, TStepKey::Down, true, 1},
-        {100, 1, 4, 5, TStepKey::Down, false, 4},   {99, 1, 12.5, 1, TStepKey::Down, true, 11.5},
+        {99, 1, 98, 1, TStepKey::Up, true, 99},   {99, 1, 99, 1, TStepKey::Up, false, 99},
+        {100, 1, 96, 5, TStepKey::Up, false, 96}, {100, 1, 95, 5, TStepKey::Up, true, 100},
+        {6, 1, 1, 1, TStepKey::Down, false, 1},   {6, 1, 2, 1, TStepKey::Down, true, 1},
+        {100, 1, 4, 5, TStepKey::Down, false, 4}, {99, 1, 12.5, 1, TStepKey::Down, true, 11.5},
     };
     for (const Case& c : cases) {
         TFakeEdit edit(c.max, c.min, c.start, c.step, c.start == 12.5 ? 1 : 0);
@@ -264,17 +267,23 @@ TEST(NumFieldCore, ParseAcceptsOnlyNumbersWithAPoint) {
         bool parses;
         double value;
     } cases[] = {
-        {u"0", true, 0},     {u"007", true, 7},    {u"-5", true, -5},   {u"12.5", true, 12.5},
-        {u".5", true, 0.5},  {u"5.", true, 5},     {u"-.5", true, -0.5}, {u"", false, 0},
-        {u"-", false, 0},    {u".", false, 0},     {u"-.", false, 0},   {u"1,5", false, 0},
-        {u" 1", false, 0},   {u"1e3", false, 0},   {u"--1", false, 0},  {u"1-", false, 0},
-        {u"1.2.3", false, 0}, {u"\xFF11", false, 0}, {u"+1", false, 0},
-        {std::u16string(400, u'9'), false, 0},
+        {u"0", true, 0},      {u"007", true, 7},
+        {u"-5", true, -5},    {u"12.5", true, 12.5},
+        {u".5", true, 0.5},   {u"5.", true, 5},
+        {u"-.5", true, -0.5}, {u"", false, 0},
+        {u"-", false, 0},     {u".", false, 0},
+        {u"-.", false, 0},    {u"1,5", false, 0},
+        {u" 1", false, 0},    {u"1e3", false, 0},
+        {u"--1", false, 0},   {u"1-", false, 0},
+        {u"1.2.3", false, 0}, {u"\xFF11", false, 0},
+        {u"+1", false, 0},    {std::u16string(400, u'9'), false, 0},
     };
     for (const Case& c : cases) {
         double value = -1;
         EXPECT_EQ(TNumFieldCore::Parse(c.text, value), c.parses) << c.text.size();
-        if (c.parses) EXPECT_EQ(value, c.value);
+        if (c.parses) {
+            EXPECT_EQ(value, c.value);
+        }
     }
 }
 
