@@ -9,8 +9,11 @@
 #include "catalogue/EPGInfoManager.h"
 #include "catalogue/EpgLibrary.h"
 #include "catalogue/LocalTime.h"
+#include "base/Path.h"
 #include "host/CommandHandler.h"
 #include "imaging/ColorTables.h"
+#include "layout/LayoutFile.h"
+#include "layout/LayoutStream.h"
 #include "host/Discovery.h"
 #include "host/DriverCatalogue.h"
 #include "host/HttpServer.h"
@@ -29,7 +32,9 @@ class THostImpl {
     explicit THostImpl(const THostPlatform& platform)
         : FPlatform(platform), FIdentity(LookUpHostIdentity()), FCatalogue(platform.Messages),
           FCatalogueView(FCatalogue), FLists(FCatalogue, platform.Lister), FListView(FLists),
-          FBridge(platform.Viewer, FCatalogueView), FCommands(FBridge, FListView, platform.Actions) {}
+          FBridge(platform.Viewer, FCatalogueView), FCommands(FBridge, FListView, platform.Actions) {
+        FCommands.SetLayoutSource([this] { return RemoconData(); });
+    }
 
     ~THostImpl() {
         StopServers();
@@ -52,6 +57,7 @@ class THostImpl {
     }
 
   private:
+    std::string RemoconData();
     bool StartHttp();
     void StartDiscovery();
     void StartEpg();
@@ -145,6 +151,20 @@ void THostImpl::StartEpg() {
     }
     FEpgManager = std::move(epg);
     FLists.SetEpgManager(FEpgManager.get());
+}
+
+// The file is read for every request (the user edits it while the host
+// runs) into a layout of the request's own: the editor's list is never used.
+std::string THostImpl::RemoconData() {
+    const std::string dir = ProgramDir();
+    TLayout layout;
+    LoadLayout(JoinPath(dir, LayoutFileName), layout);
+    TLayoutStreamSetup setup;
+    setup.ProgramDir = dir;
+    setup.Messages = &FPlatform.Messages;
+    TByteWriter stream;
+    BuildLayoutStream(stream, layout, setup);
+    return std::string(stream.Data().begin(), stream.Data().end());
 }
 
 void THostImpl::StopServers() {

@@ -1,11 +1,11 @@
 #include "layout/LayoutFile.h"
 
-#include <cstring>
 #include <limits>
 
 #include "base/Errors.h"
 #include "base/TextConv.h"
 #include "platform/File.h"
+#include "platform/UserMessages.h"
 
 namespace qv {
 
@@ -14,18 +14,6 @@ const char* const LayoutFileName = "remocon.dat";
 namespace {
 
 constexpr size_t HeaderBytes = sizeof(TLayoutHeader);
-
-float FloatFromBits(uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-uint32_t BitsOfFloat(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
 
 TLayoutHeader ReadHeader(TByteReader& stream) {
     if (stream.Remaining() < HeaderBytes)
@@ -51,7 +39,7 @@ void WriteHeader(TByteWriter& stream, const TLayoutHeader& h) {
     for (int32_t v : {h.Width, h.Height, h.Columns, h.ButtonCount})
         stream.I32LE(v);
     for (float v : {h.ButtonHeight, h.HSpacing, h.VSpacing})
-        stream.U32LE(BitsOfFloat(v));
+        stream.U32LE(FloatBits(v));
     for (int32_t v : {h.FixedRows, h.BackColor, h.BackColor2, h.PowerOffAction, h.TimerAction})
         stream.I32LE(v);
 }
@@ -88,6 +76,17 @@ TLayoutHeader LoadLayoutHeader(const std::string& path) {
         return ReadHeader(stream);
     } catch (const EReadError& e) {
         throw EReadError(WithPath(path, e.what()));
+    }
+}
+
+bool LoadStartupLayoutHeader(const std::string& path, IUserMessages& messages) {
+    try {
+        LayoutHeader.Set(LoadLayoutHeader(path));
+        return true;
+    } catch (const EQuorvaneError& e) {
+        LayoutHeader.Set(TLayoutHeader{});
+        messages.ShowError(e.what());
+        return false;
     }
 }
 

@@ -18,11 +18,18 @@
 
 namespace qv {
 
+class IUserMessages;
+
 // The name of the layout file in the program's folder.
 extern const char* const LayoutFileName;
 
 // The header alone (start-up). A file shorter than 48 bytes is refused.
 TLayoutHeader LoadLayoutHeader(const std::string& path);
+
+// Start-up: LayoutHeader from the file. A file that cannot be read, or is
+// shorter than the header, is reported to the user and leaves the header
+// empty (no power actions); start-up goes on. False in that case.
+bool LoadStartupLayoutHeader(const std::string& path, IUserMessages& messages);
 
 // A whole layout into `layout`, whose old buttons are destroyed first. The
 // header is read from the file; ButtonCount records follow.

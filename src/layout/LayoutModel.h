@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,6 +41,18 @@ static_assert(offsetof(TLayoutHeader, Columns) == 8 &&
                   offsetof(TLayoutHeader, PowerOffAction) == 40 &&
                   offsetof(TLayoutHeader, TimerAction) == 44,
               "TLayoutHeader field offsets");
+
+// The 32-bit pattern of a float field, as the file and the stream carry it.
+inline uint32_t FloatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+inline float FloatFromBits(uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
 // What the power-off and timer buttons do while the viewer is not running.
 // Any other value does nothing.

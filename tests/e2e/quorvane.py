@@ -4,6 +4,8 @@ settings window looked at and clicked through wintool. Every wait is bounded.
 
     folder/Quorvane.exe
     folder/Quorvane.ini      the settings file, CP932 with CRLF as the program keeps it
+    folder/remocon.dat       the default layout, as the program is shipped with it
+    folder/imglib.dll        the image library, shipped beside the program
     folder/quorvane.log      what Wine printed
 """
 import json
@@ -18,6 +20,8 @@ import pytest
 from winehelp import WIN64_BIN, StandIn, WineError, kill_group, wait_until, windows_path
 
 QUORVANE = WIN64_BIN / "Quorvane.exe"
+DEFAULT_LAYOUT = WIN64_BIN / "remocon.dat"
+IMAGE_LIBRARY = WIN64_BIN / "imglib.dll"
 WINTOOL = WIN64_BIN / "wintool.exe"
 WM_CLOSE, WM_COMMAND = 0x0010, 0x0111
 KEYWORD = b"QuorvaneScan"
@@ -26,7 +30,7 @@ FIRST_DISCOVERY_PORT = 56765
 
 def require_built():
     """Fails the test when Quorvane.exe or wintool.exe has not been built."""
-    missing = [p for p in (QUORVANE, WINTOOL) if not p.exists()]
+    missing = [p for p in (QUORVANE, WINTOOL, DEFAULT_LAYOUT, IMAGE_LIBRARY) if not p.exists()]
     if missing:
         pytest.fail("not built: " + ", ".join(map(str, missing)) + " (run scripts/build win64)")
 
@@ -64,6 +68,8 @@ class Quorvane:
     def lay_out(self):
         self.folder.mkdir(parents=True, exist_ok=True)
         shutil.copy2(QUORVANE, self.folder / "Quorvane.exe")
+        shutil.copy2(DEFAULT_LAYOUT, self.folder / "remocon.dat")
+        shutil.copy2(IMAGE_LIBRARY, self.folder / "imglib.dll")
         if self.settings is not None:
             self.ini.write_bytes(self.settings.encode("cp932"))
         return self

@@ -11,6 +11,7 @@
 #include "host/Host.h"
 #include "host/win32/BrwsFldr.h"
 #include "host/win32/ShellLink.h"
+#include "layout/LayoutFile.h"
 #include "platform/File.h"
 
 namespace qv {
@@ -196,6 +197,9 @@ void TMainForm::FormCreate() {
     if (!FHost->ViewerBridgeReady())
         FMessages.ShowError("TVTestとの共有メモリを作成できません。チャンネルとファイルの選択は動作しません。");
     ReadSettings();
+    // The power actions of the layout; without a readable file the user is
+    // told and the program runs without them.
+    LoadStartupLayoutHeader(JoinPath(ProgramDir(), LayoutFileName), FMessages);
 
     PopupMenu1 = CreatePopupMenu();
     AppendMenuW(PopupMenu1, MF_STRING, ID_N4, L"設定(&S)...");

@@ -7,6 +7,7 @@
 #include "TempDir.h"
 #include "base/Errors.h"
 #include "layout/LayoutBytes.h"
+#include "platform/UserMessages.h"
 
 #ifndef _WIN32
 #include <csignal>
@@ -320,3 +321,39 @@ TEST(LayoutFile, FailedSaveLeavesTheOldFile) {
     EXPECT_EQ(files, 1u);
 }
 #endif
+
+namespace {
+class TRecordedErrors : public IUserMessages {
+  public:
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    void ShowWarning(const std::string&, const std::string& text) override {
+        errors.push_back(text);
+    }
+    std::vector<std::string> errors;
+};
+} // namespace
+
+TEST(LayoutFile, StartUpReadsTheActionsOrShowsWhyNot) {
+    TTempDir dir;
+    const TLayoutHeader before = LayoutHeader.Get();
+    TRecordedErrors messages;
+    EXPECT_TRUE(
+        LoadStartupLayoutHeader(dir.Write("remocon.dat", HeaderBytes(SampleHeader(0))), messages));
+    EXPECT_EQ(LayoutHeader.PowerOffAction(), ActionHibernate);
+    EXPECT_TRUE(messages.errors.empty());
+
+    // Missing, then short: the error is shown, and no action is left over
+    // from before.
+    const std::string missing = dir.Path("missing.dat");
+    const std::string shortFile = dir.Write("short.dat", std::string(47, '\3'));
+    for (const std::string& path : {missing, shortFile}) {
+        LayoutHeader.Set(SampleHeader(0));
+        EXPECT_FALSE(LoadStartupLayoutHeader(path, messages));
+        EXPECT_EQ(LayoutHeader.PowerOffAction(), ActionNone);
+        EXPECT_EQ(LayoutHeader.TimerAction(), ActionNone);
+        ASSERT_FALSE(messages.errors.empty());
+        EXPECT_NE(messages.errors.back().find(path), std::string::npos) << messages.errors.back();
+    }
+    EXPECT_EQ(messages.errors.size(), 2u);
+    LayoutHeader.Set(before);
+}
