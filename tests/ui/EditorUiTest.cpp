@@ -23,6 +23,9 @@
 #include "imaging/Imgrw.h"
 #include "layout/LayoutFile.h"
 #include "layout/Resolutions.h"
+#include "imaging/MultiThread.h"
+#include "imaging/Resize.h"
+#include "layout/editor/CaptionFace.h"
 #include "layout/editor/EditLayout.h"
 #include "layout/editor/EditorFrm.h"
 #include "layout/editor/PreviewButton.h"
@@ -658,6 +661,32 @@ TEST_F(EditorUi, TheWheelScrollsBy16AndClicksNeverScroll) {
         EXPECT_EQ(e.VScrollPosition(), 16);
         EXPECT_EQ(GetFocus(), e.Panel1.Handle());
     });
+}
+
+TEST_F(EditorUi, CaptionFacesAreDrawnLargeAndReducedToTheirSize) {
+    TResizer resizer;
+    resizer.SetWeightSetters(std::make_unique<TLanczos>(2), std::make_unique<TLanczos>(2), true);
+    TMultiThread pool(2);
+    for (int size : {12, 24, 40}) {
+        SCOPED_TRACE(size);
+        HBITMAP face = RenderCaptionFace("電源ON", size, kSelectedBackground, font, resizer, &pool);
+        ASSERT_NE(face, nullptr);
+        BITMAP described{};
+        GetObjectW(face, sizeof described, &described);
+        EXPECT_EQ(described.bmBitsPixel, 24);
+        // A line of text is about 1.2 times its character height; a third of
+        // the large drawing with its two-pixel margin.
+        EXPECT_GE(described.bmHeight, size);
+        EXPECT_LE(described.bmHeight, size * 3 / 2 + 2);
+        EXPECT_GT(described.bmWidth, size * 2) << "two wide characters and two letters";
+        EXPECT_EQ(BitmapPixel(face, 0, 0), (std::vector<int>{170, 170, 255})) << "the background";
+        int darkest = 255;
+        for (int y = 0; y < described.bmHeight; ++y)
+            for (int x = 0; x < described.bmWidth; ++x) darkest = std::min(darkest, BitmapPixel(face, x, y)[1]);
+        EXPECT_LT(darkest, 80) << "black letters";
+        DeleteObject(face);
+    }
+    EXPECT_EQ(RenderCaptionFace("", 20, kNormalBackground, font, resizer, &pool), nullptr);
 }
 
 TEST_F(EditorUi, ScreenshotsOfCaptionAndPictureButtons) {
