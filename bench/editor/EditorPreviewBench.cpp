@@ -63,28 +63,49 @@ int main(int argc, char** argv) {
     qv::InitColorTables();
     if (!qv::LoadImageLibrary(qv::ProgramDir() + "/", messages)) return 1;
     qv::TResizer resizer;
-    resizer.SetWeightSetters(std::make_unique<qv::TLanczos>(2), std::make_unique<qv::TLanczos>(2), true);
+    resizer.SetWeightSetters(std::make_unique<qv::TLanczos>(2), std::make_unique<qv::TLanczos>(2),
+                             true);
     const int workers = UsableProcessors();
     qv::TMultiThread pool(workers);
     std::vector<qv::TImageData> pictures;
-    for (int i = 0; i < 40; ++i) pictures.push_back(MakePicture(i));
+    for (int i = 0; i < 40; ++i)
+        pictures.push_back(MakePicture(i));
 
-    std::vector<double> times;
-    for (int round = 0; round < rounds + 1; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        for (const qv::TImageData& picture : pictures) {
-            qv::TFaceImages faces;
-            if (!qv::BuildFaceImages(picture, boxHeight, 100, resizer, &pool, faces)) return 2;
-            faces.Free();
+    std::vector<std::unique_ptr<qv::TResizer>> resizers;
+    // "one by one": each picture split over the pool (what a single button's
+    // change does); "batch": one picture per worker (what LayoutPreview does).
+    for (const bool batch : {false, true}) {
+        std::vector<double> times;
+        for (int round = 0; round < rounds + 1; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            std::vector<qv::TFaceJob> jobs(pictures.size());
+            for (size_t i = 0; i < pictures.size(); ++i)
+                jobs[i] = qv::TFaceJob{&pictures[i], boxHeight, 100, {}, false};
+            if (batch) {
+                qv::BuildFaceImagesBatch(jobs, resizers, &pool);
+            } else {
+                for (qv::TFaceJob& job : jobs)
+                    job.Built =
+                        qv::BuildFaceImages(*job.Image, boxHeight, 100, resizer, &pool, job.Faces);
+            }
+            for (qv::TFaceJob& job : jobs) {
+                if (!job.Built) return 2;
+                job.Faces.Free();
+            }
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            if (round > 0) times.push_back(ms); // the first round prepares the weights
         }
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (round > 0) times.push_back(ms); // the first round prepares the weights
+        std::sort(times.begin(), times.end());
+        std::printf("40 picture buttons 512x512 RGBA -> %dx%d faces, %d workers, %s: median %.1f "
+                    "ms, best %.1f ms, "
+                    "worst %.1f ms (%d rounds)\n",
+                    boxHeight, boxHeight, workers, batch ? "batch" : "one by one",
+                    times[times.size() / 2], times.front(), times.back(), rounds);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("40 picture buttons 512x512 RGBA -> %dx%d faces, %d workers: median %.1f ms, best %.1f ms, worst "
-                "%.1f ms (%d rounds)\n",
-                boxHeight, boxHeight, workers, times[times.size() / 2], times.front(), times.back(), rounds);
-    for (qv::TImageData& picture : pictures) qv::AlignedFree(picture.Pixels);
+    for (qv::TImageData& picture : pictures)
+        qv::AlignedFree(picture.Pixels);
     qv::UnloadImageLibrary();
     return 0;
 }

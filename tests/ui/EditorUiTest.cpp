@@ -682,7 +682,8 @@ TEST_F(EditorUi, CaptionFacesAreDrawnLargeAndReducedToTheirSize) {
         EXPECT_EQ(BitmapPixel(face, 0, 0), (std::vector<int>{170, 170, 255})) << "the background";
         int darkest = 255;
         for (int y = 0; y < described.bmHeight; ++y)
-            for (int x = 0; x < described.bmWidth; ++x) darkest = std::min(darkest, BitmapPixel(face, x, y)[1]);
+            for (int x = 0; x < described.bmWidth; ++x)
+                darkest = std::min(darkest, BitmapPixel(face, x, y)[1]);
         EXPECT_LT(darkest, 80) << "black letters";
         DeleteObject(face);
     }

@@ -349,6 +349,7 @@ void TEditor::FormDestroy() {
             TPreviewButton::DetachFromEditor(*button);
     CurrentButton = nullptr;
     FPool.reset();
+    FBatchResizers.clear();
     FResizer.reset();
     if (FLibraryHeld) UnloadImageLibrary();
     FLibraryHeld = false;
@@ -505,13 +506,23 @@ void TEditor::LayoutPreview() {
     SetWindowPos(Panel7.Handle(), nullptr, 0, Geometry.FixedHeight + 50, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     const int count = std::min(CurButtonCount, int(ButtonList->size()));
+    std::vector<TPreviewButton*> pictures;
+    std::vector<TFaceJob> jobs;
     for (int i = 0; i < count; ++i) {
         TPreviewButton* preview = TPreviewButton::Of(*(*ButtonList)[size_t(i)]);
         if (!preview) continue;
         const TButtonPlace place = Geometry.Place(i);
         preview->SetPlace(place.Left, place.Top, place.Width, place.Height);
-        preview->BuildFaces();
+        TFaceJob job;
+        if (!preview->PrepareFaces(job)) continue;
+        pictures.push_back(preview);
+        jobs.push_back(job);
     }
+    // Every button's height may have changed: all faces are built anew, one
+    // picture per worker.
+    BuildFaceImagesBatch(jobs, FBatchResizers, FPool.get());
+    for (size_t i = 0; i < jobs.size(); ++i)
+        pictures[i]->TakeFaces(jobs[i]);
     SendMessageW(Panel1.Handle(), WM_SETREDRAW, TRUE, 0);
     UpdateScrollRange();
     SetBackBrush();

@@ -14,6 +14,7 @@
 #include "base/CommaList.h"
 #include "host/win32/Form.h"
 #include "layout/LayoutModel.h"
+#include "layout/editor/FaceImages.h"
 #include "layout/editor/NumEdit.h"
 #include "layout/editor/PanelWindow.h"
 #include "layout/editor/PreviewGeometry.h"
@@ -22,7 +23,6 @@ namespace qv {
 
 class IUserMessages;
 class TMultiThread;
-class TResizer;
 
 class TEditor : public TForm {
   public:
@@ -123,6 +123,7 @@ class TEditor : public TForm {
     IUserMessages& FMessages;
     std::unique_ptr<TResizer> FResizer;
     std::unique_ptr<TMultiThread> FPool;
+    std::vector<std::unique_ptr<TResizer>> FBatchResizers; // one per worker: LayoutPreview's faces
     bool FLibraryHeld = false;
     int FModalResult = 0;
     std::vector<HWND> FGroup1Controls; // GroupBox1 and what lies in it

@@ -5,6 +5,7 @@
 
 #include "base/AlignedAlloc.h"
 #include "imaging/Imgrw.h"
+#include "imaging/MultiThread.h"
 #include "imaging/Resize.h"
 
 namespace qv {
@@ -104,6 +105,42 @@ bool BuildFaceImages(const TImageData& image, int boxHeight, int size, TResizer&
     }
     AlignedFree(copy.Pixels);
     return composed;
+}
+
+namespace {
+
+struct TBatch {
+    std::vector<TFaceJob>* Jobs;
+    std::vector<std::unique_ptr<TResizer>>* Resizers;
+};
+
+void BuildShare(int32_t index, int32_t count, void* data) {
+    auto& batch = *static_cast<TBatch*>(data);
+    TResizer& resizer = *(*batch.Resizers)[size_t(index)];
+    for (size_t i = size_t(index); i < batch.Jobs->size(); i += size_t(count)) {
+        TFaceJob& job = (*batch.Jobs)[i];
+        job.Built =
+            BuildFaceImages(*job.Image, job.BoxHeight, job.Size, resizer, nullptr, job.Faces);
+    }
+}
+
+} // namespace
+
+void BuildFaceImagesBatch(std::vector<TFaceJob>& jobs,
+                          std::vector<std::unique_ptr<TResizer>>& resizers, TMultiThread* pool) {
+    const int32_t workers = pool && pool->WorkerCount() > 0 ? pool->WorkerCount() : 1;
+    while (resizers.size() < size_t(workers)) {
+        auto resizer = std::make_unique<TResizer>();
+        resizer->SetWeightSetters(std::make_unique<TLanczos>(2), std::make_unique<TLanczos>(2),
+                                  true);
+        resizers.push_back(std::move(resizer));
+    }
+    TBatch batch{&jobs, &resizers};
+    if (pool && pool->WorkerCount() > 0) {
+        pool->Run(BuildShare, &batch);
+    } else {
+        BuildShare(0, 1, &batch);
+    }
 }
 
 } // namespace qv

@@ -4,6 +4,9 @@
 // side only turns the two images into bitmaps.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "imaging/ImageData.h"
 
 namespace qv {
@@ -31,6 +34,23 @@ void FaceSize(int boxHeight, int size, const TImageData& image, int& width, int&
 // fails.
 bool BuildFaceImages(const TImageData& image, int boxHeight, int size, TResizer& resizer,
                      TMultiThread* pool, TFaceImages& faces);
+
+// One picture of a batch: what to build, and what was built.
+struct TFaceJob {
+    const TImageData* Image = nullptr;
+    int BoxHeight = 0;
+    int Size = 0;
+    TFaceImages Faces; // the caller frees them
+    bool Built = false;
+};
+
+// Builds the faces of many pictures at once, one picture per worker at a
+// time (small pictures gain nothing from being split over the workers). The
+// pool's workers each use their own resizer from `resizers`, which is filled
+// up to the pool's size with Lanczos-2 linear-light resizers as needed.
+// Without a pool everything runs on the calling thread.
+void BuildFaceImagesBatch(std::vector<TFaceJob>& jobs,
+                          std::vector<std::unique_ptr<TResizer>>& resizers, TMultiThread* pool);
 
 // The two faces of an 8-bit picture already at the target size.
 bool ComposeFaces(const TImageData& scaled, TFaceImages& faces);

@@ -100,16 +100,29 @@ void TPreviewButton::SetPlace(int left, int top, int width, int height) {
 }
 
 void TPreviewButton::BuildFaces() {
-    if (!FButton.Image.Pixels) return;
+    TFaceJob job;
+    if (!PrepareFaces(job)) return;
+    job.Built = BuildFaceImages(*job.Image, job.BoxHeight, job.Size, FEditor.Resizer(),
+                                FEditor.Pool(), job.Faces);
+    TakeFaces(job);
+}
+
+bool TPreviewButton::PrepareFaces(TFaceJob& job) const {
+    if (!FButton.Image.Pixels) return false;
+    job.Image = &FButton.Image;
+    job.BoxHeight = BoxHeight();
+    job.Size = FButton.Size;
+    return true;
+}
+
+void TPreviewButton::TakeFaces(TFaceJob& job) {
     FreeFaces();
-    TFaceImages images;
-    if (BuildFaceImages(FButton.Image, BoxHeight(), FButton.Size, FEditor.Resizer(), FEditor.Pool(),
-                        images)) {
-        FFace = ImageToBitmap(images.Face);
-        FSelectedFace = ImageToBitmap(images.SelectedFace);
+    if (job.Built) {
+        FFace = ImageToBitmap(job.Faces.Face);
+        FSelectedFace = ImageToBitmap(job.Faces.SelectedFace);
         if (!FFace || !FSelectedFace) FreeFaces();
     }
-    images.Free();
+    job.Faces.Free();
 }
 
 void TPreviewButton::Paint(HDC dc, const RECT& client) const {

@@ -9,6 +9,7 @@
 #include <shellapi.h>
 
 #include "layout/LayoutModel.h"
+#include "layout/editor/FaceImages.h"
 #include "layout/editor/PanelWindow.h"
 
 namespace qv {
@@ -32,6 +33,11 @@ class TPreviewButton : public TButtonEditorObjects {
     static void ClearImage(TButtonInfo& button);
 
     void BuildFaces();
+    // BuildFaces in two halves, so that the editor can build the faces of
+    // many buttons at once: what to build (false without a picture), and
+    // taking the built faces as bitmaps.
+    bool PrepareFaces(TFaceJob& job) const;
+    void TakeFaces(TFaceJob& job);
     void PaintFace() const; // repaints now
     void SetSize(int size);
     void Deselect();
