@@ -20,17 +20,6 @@ bool AllocateColour(TImageData& image, int32_t width, int32_t height) {
     return true;
 }
 
-// A copy the resampler may replace: it frees the buffer it is given.
-bool CopyImage(const TImageData& source, TImageData& copy) {
-    const size_t bytes = size_t(source.Stride) * size_t(source.Height);
-    auto* pixels = static_cast<uint8_t*>(AlignedAlloc(bytes, 64));
-    if (!pixels) return false;
-    std::memcpy(pixels, source.Pixels, bytes);
-    copy = source;
-    copy.Pixels = pixels;
-    return true;
-}
-
 inline uint8_t Over(int alpha, int sample, int background) {
     return uint8_t((alpha * sample + (255 - alpha) * background) / 255);
 }
@@ -96,14 +85,11 @@ bool BuildFaceImages(const TImageData& image, int boxHeight, int size, TResizer&
     FaceSize(boxHeight, size, image, width, height);
     if (height <= 0) return false;
     if (width == image.Width && height == image.Height) return ComposeFaces(image, faces);
-    TImageData copy{};
-    if (!CopyImage(image, copy)) return false;
-    bool composed = false;
-    if (resizer.Resize(copy, width, height, copy.Channels == 4, pool)) {
-        ImageTo8Bit(copy, pool);
-        composed = ComposeFaces(copy, faces);
-    }
-    AlignedFree(copy.Pixels);
+    TImageData scaled{};
+    if (!resizer.ResizeFrom(image, scaled, width, height, image.Channels == 4, pool)) return false;
+    ImageTo8Bit(scaled, pool);
+    const bool composed = ComposeFaces(scaled, faces);
+    AlignedFree(scaled.Pixels);
     return composed;
 }
 
