@@ -663,6 +663,25 @@ TEST_F(EditorUi, TheWheelScrollsBy16AndClicksNeverScroll) {
     });
 }
 
+TEST_F(EditorUi, TheOwnersEndClosesTheEditorAsCancel) {
+    WriteCaptions(4);
+    const TLayoutHeader header = LayoutHeader.Get();
+    const std::vector<uint8_t> before = ReadFileBytes(path);
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+    Later([&] {
+        TEditor& e = *CurrentEditor;
+        TypeInto(e.Edit1->Handle(), L"2");
+        DestroyWindow(owner); // takes its owned windows with it
+    });
+    EXPECT_EQ(EditLayout(owner, font, resolutions, messages, path), IDCANCEL);
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_TRUE(SameHeader(LayoutHeader.Get(), header));
+    EXPECT_EQ(resolutions, BuiltInResolutions()) << "handed back while the controls still existed";
+    EXPECT_EQ(ButtonList, nullptr);
+    EXPECT_EQ(CurrentEditor, nullptr);
+}
+
 TEST_F(EditorUi, CaptionFacesAreDrawnLargeAndReducedToTheirSize) {
     TResizer resizer;
     resizer.SetWeightSetters(std::make_unique<TLanczos>(2), std::make_unique<TLanczos>(2), true);

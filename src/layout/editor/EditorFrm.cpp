@@ -81,7 +81,9 @@ TEditor::TEditor(HWND owner, HFONT font, TStringList& resolutions, IUserMessages
       FResolutionList(resolutions), FMessages(messages) {}
 
 TEditor::~TEditor() {
-    if (Handle()) FormDestroy();
+    // FormDestroy runs on WM_DESTROY, while the controls still exist; also
+    // when the owner's end takes this window with it.
+    if (Handle()) DestroyWindow(Handle());
     if (PopupMenu1) DestroyMenu(PopupMenu1);
     // The fields and panels go with their windows, before the form's own.
     Edit1.reset(), Edit2.reset(), Edit3.reset(), Edit4.reset(), Edit5.reset(), Edit6.reset(),
@@ -339,6 +341,8 @@ void TEditor::FormShow() {
 }
 
 void TEditor::FormDestroy() {
+    if (FDestroyed) return;
+    FDestroyed = true;
     // Destroying windows below may move the focus; nothing may react to it now.
     for (TUDNumEdit* field : {Edit1.get(), Edit2.get(), Edit3.get(), Edit4.get(), Edit5.get(),
                               Edit6.get(), Edit9.get()})
@@ -362,7 +366,7 @@ int TEditor::ShowModal() {
     FormShow();
     FModalResult = 0;
     MSG msg;
-    while (FModalResult == 0) {
+    while (FModalResult == 0 && Handle()) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got <= 0) {
             if (got == 0) PostQuitMessage(int(msg.wParam)); // the program ends: leave as Cancel
@@ -371,8 +375,9 @@ int TEditor::ShowModal() {
         }
         ProcessMessage(msg);
     }
+    if (FModalResult == 0) FModalResult = IDCANCEL; // destroyed from outside
     if (FOwner) EnableWindow(FOwner, TRUE);
-    ShowWindow(Handle(), SW_HIDE);
+    if (Handle()) ShowWindow(Handle(), SW_HIDE);
     if (FOwner) SetActiveWindow(FOwner);
     return FModalResult;
 }
@@ -782,6 +787,9 @@ LRESULT TEditor::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             FModalResult = IDCANCEL;
             return 0;
+        case WM_DESTROY:
+            FormDestroy();
+            break;
         }
     } catch (const std::exception& e) {
         FMessages.ShowError(e.what()); // the handler ends; the editor goes on

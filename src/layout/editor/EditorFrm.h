@@ -126,6 +126,7 @@ class TEditor : public TForm {
     std::vector<std::unique_ptr<TResizer>> FBatchResizers; // one per worker: LayoutPreview's faces
     bool FLibraryHeld = false;
     int FModalResult = 0;
+    bool FDestroyed = false;
     std::vector<HWND> FGroup1Controls; // GroupBox1 and what lies in it
     TButtonList FRemoved;              // buttons a lower count cut off, in list order
     std::array<COLORREF, 16> FCustomColours{};
