@@ -305,6 +305,36 @@ TEST_F(EditorUi, OpensWithEveryControlFromTheHeader) {
     });
 }
 
+TEST_F(EditorUi, AHeaderThePreviewCannotShowOpensOnUsableValues) {
+    // No width, no columns, no fixed rows, and a junk item in the settings' list.
+    TLayoutHeader header = FixtureHeader(0, 0);
+    header.Width = 0;
+    header.Height = -5;
+    header.TimerAction = 9;
+    TButtonList buttons;
+    buttons.push_back(Caption("A", 40, 0));
+    WriteFixture(header, buttons);
+    resolutions = {"junk", "720x1280"};
+    const int result = Edit([&](TEditor& e) {
+        EXPECT_EQ(ComboItems(e.ComboBox1), (std::vector<std::string>{"480x854", "720x1280"}));
+        EXPECT_EQ(SendMessageW(e.ComboBox1, CB_GETCURSEL, 0, 0), 0) << "the preselected resolution";
+        EXPECT_EQ(e.CurWidth, 480);
+        EXPECT_EQ(e.CurColumns, 1);
+        EXPECT_EQ(e.CurFixedRows, 1);
+        EXPECT_EQ(WindowText(e.Edit1->Handle()), "1");
+        EXPECT_EQ(e.Geometry.CellWidth, 360);
+        EXPECT_EQ(SendMessageW(e.ComboBox4, CB_GETCURSEL, 0, 0), CB_ERR) << "no action chosen";
+        Click(e.Button3);
+    });
+    EXPECT_EQ(result, IDOK);
+    const TLayoutHeader saved = LoadLayoutHeader(path);
+    EXPECT_EQ(saved.Width, 480);
+    EXPECT_EQ(saved.Height, 854);
+    EXPECT_EQ(saved.Columns, 1);
+    EXPECT_EQ(saved.FixedRows, 1);
+    EXPECT_EQ(saved.TimerAction, -1);
+}
+
 TEST_F(EditorUi, LoweringTheCountFrom20To1KeepsTheFirstButton) {
     WriteCaptions(20);
     const std::vector<uint8_t> before = ReadFileBytes(path);
