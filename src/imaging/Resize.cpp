@@ -84,6 +84,15 @@ bool TResizer::Prepare(const TImageData& image, int32_t newWidth, int32_t newHei
 
 bool TResizer::Resize(TImageData& image, int32_t newWidth, int32_t newHeight, bool hasAlpha, TMultiThread* pool) {
     if (newWidth == image.Width && newHeight == image.Height) return true;
+    TImageData resized{};
+    if (!ResizeFrom(image, resized, newWidth, newHeight, hasAlpha, pool)) return false;
+    AlignedFree(image.Pixels);
+    image = resized;
+    return true;
+}
+
+bool TResizer::ResizeFrom(const TImageData& image, TImageData& resized, int32_t newWidth, int32_t newHeight,
+                          bool hasAlpha, TMultiThread* pool) {
     if (newWidth <= 0 || newHeight <= 0 || image.Width <= 0 || image.Height <= 0 || !image.Pixels) return false;
     if (image.Channels != 1 && image.Channels != 3 && image.Channels != 4) return false;
     // Rows must not overlap, or the kernels would read past the buffer.
@@ -117,12 +126,12 @@ bool TResizer::Resize(TImageData& image, int32_t newWidth, int32_t newHeight, bo
     job.Src = nullptr;
     job.Dst = nullptr;
 
-    AlignedFree(image.Pixels);
-    image.Pixels = pixels;
-    image.Width = newWidth;
-    image.Height = newHeight;
-    image.Stride = job.DstStride;
-    image.Bits = 14;
+    resized = image;
+    resized.Pixels = pixels;
+    resized.Width = newWidth;
+    resized.Height = newHeight;
+    resized.Stride = job.DstStride;
+    resized.Bits = 14;
     return true;
 }
 

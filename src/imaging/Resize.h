@@ -35,6 +35,11 @@ class TResizer {
     // a channel count other than 1, 3 or 4, rows shorter than the stride
     // needs, or no memory.
     bool Resize(TImageData& image, int32_t newWidth, int32_t newHeight, bool hasAlpha, TMultiThread* pool);
+    // The same into `resized`, which gets a new buffer, for a size other than
+    // the image's own; `image` is only read, so a picture that must be kept
+    // needs no copy.
+    bool ResizeFrom(const TImageData& image, TImageData& resized, int32_t newWidth, int32_t newHeight,
+                    bool hasAlpha, TMultiThread* pool);
 
   private:
     bool Prepare(const TImageData& image, int32_t newWidth, int32_t newHeight, TMultiThread* pool);

@@ -397,10 +397,6 @@ void TMainForm::Button7Click() {
 
 void TMainForm::Button2Click() { RegisterStartup(); }
 
-void TMainForm::Button11Click() {
-    // The layout editor is not part of this build yet.
-}
-
 void TMainForm::N4Click() {
     ShowWindow(Handle(), SW_RESTORE);
     SetForegroundWindow(Handle());

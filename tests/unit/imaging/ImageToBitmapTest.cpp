@@ -60,3 +60,48 @@ TEST(ImageToBitmap, RefusesWhatItCannotShow) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImageToBitmap24, RoundTripsThroughBitmapToImage) {
+    for (int width : {1, 3, 45, 130}) {
+        SCOPED_TRACE(width);
+        TOwnedImage image;
+        auto value = [](int x, int row, int c) { return (x * 31 + row * 17 + c * 101) & 0xFF; };
+        FillImage(image, width, 5, 3, value);
+        HBITMAP bitmap = qv::ImageToBitmap24(image.data);
+        ASSERT_NE(bitmap, nullptr);
+        BITMAP described{};
+        ASSERT_NE(GetObjectW(bitmap, sizeof described, &described), 0);
+        EXPECT_EQ(described.bmBitsPixel, 24);
+        qv::TImageData back{};
+        ASSERT_TRUE(qv::BitmapToImage(bitmap, back));
+        DeleteObject(bitmap);
+        EXPECT_EQ(back.Width, width);
+        EXPECT_EQ(back.Height, 5);
+        EXPECT_EQ(back.Channels, 3);
+        EXPECT_EQ(back.Bits, 8);
+        EXPECT_EQ(back.Stride, qv::Stride8(width, 3));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(back.Pixels) % 128, 0u);
+        for (int row = 0; row < 5; ++row)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(back.Pixels[size_t(row) * back.Stride + x * 3 + c], value(x, row, c));
+        qv::AlignedFree(back.Pixels);
+    }
+}
+
+TEST(ImageToBitmap24, RefusesWhatIsNotAColourImageOrA24BitBitmap) {
+    TOwnedImage image;
+    FillImage(image, 4, 4, 4, [](int, int, int) { return 1; });
+    EXPECT_EQ(qv::ImageToBitmap24(image.data), nullptr);
+    EXPECT_EQ(qv::ImageToBitmap24(qv::TImageData{}), nullptr);
+    HBITMAP mono = CreateBitmap(8, 8, 1, 1, nullptr);
+    qv::TImageData untouched{};
+    EXPECT_FALSE(qv::BitmapToImage(mono, untouched));
+    EXPECT_EQ(untouched.Pixels, nullptr);
+    DeleteObject(mono);
+    EXPECT_FALSE(qv::BitmapToImage(nullptr, untouched));
+}
+
+} // namespace

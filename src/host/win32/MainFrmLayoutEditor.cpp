@@ -1,0 +1,15 @@
+// The main window's button "リモコンの編集": the layout editor over the
+// program folder's remocon.dat.
+#include "base/Path.h"
+#include "host/win32/MainFrm.h"
+#include "layout/LayoutFile.h"
+#include "layout/editor/EditLayout.h"
+#include "platform/File.h"
+
+namespace qv {
+
+void TMainForm::Button11Click() {
+    EditLayout(Handle(), FFont, ResolutionList, FMessages, JoinPath(ProgramDir(), LayoutFileName));
+}
+
+} // namespace qv
