@@ -63,8 +63,9 @@ bool ReadPngFile(const std::string& path, TImageData& image);
 bool ReadJpegFile(const std::string& path, TImageData& image);
 bool ReadWicFile(const std::string& path, TImageData& image);
 
-// Appends a PNG file of the 8-bit `image` to `stream`.
-bool WritePngStream(std::vector<uint8_t>& stream, const TImageData& image);
+// Appends a PNG file of the 8-bit `image` to `stream`, compressed at
+// `level` (zlib's 0..9; 9, the smallest file, for pictures written once).
+bool WritePngStream(std::vector<uint8_t>& stream, const TImageData& image, int32_t level = 9);
 
 // A button's stored picture, whatever its format, as 1, 3 or 4 channels
 // (ink JPEGs become colour, gray and alpha becomes colour and alpha).

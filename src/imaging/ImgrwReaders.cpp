@@ -116,12 +116,12 @@ bool ReadWicFile(const std::string& path, TImageData& image) {
     return ReadFile(path, ReadWic, image);
 }
 
-bool WritePngStream(std::vector<uint8_t>& stream, const TImageData& image) {
+bool WritePngStream(std::vector<uint8_t>& stream, const TImageData& image, int32_t level) {
     auto writePng = Lookup<TWritePngProc>("write_png");
     if (!writePng) return false;
     TPngWriteBlock block{};
     block.Image = image;
-    block.Level = 9;   // smallest files: pictures are written once, served often
+    block.Level = level;
     block.Filter = -1; // each row's best filter
     return writePng(&block, &stream) != 0;
 }
