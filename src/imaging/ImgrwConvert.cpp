@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,17 +13,23 @@ namespace qv {
 
 namespace {
 
-int32_t RowsRoundedUp(int32_t height) {
-    return (height + 3) & ~3;
+int64_t RowsRoundedUp(int32_t height) {
+    return (int64_t(height) + 3) & ~int64_t(3);
 }
 
 // Replaces the image's pixels with a new buffer of `channels` per pixel,
-// filling each pixel from the old one with `convert(src, dst)`.
+// filling each pixel from the old one with `convert(src, dst)`. False, with
+// the image unchanged, when the new buffer cannot be had: its rows beyond 32
+// bits, or no memory.
 template <typename Convert>
-void Repack(TImageData& image, int32_t channels, size_t alignment, Convert convert) {
+bool Repack(TImageData& image, int32_t channels, size_t alignment, Convert convert) {
+    const int64_t rowBytes = int64_t(image.Width) * channels;
+    if (rowBytes > INT32_MAX - 1024) return false; // Stride8 answers in 32 bits
     const int32_t stride = Stride8(image.Width, channels);
-    auto* pixels = static_cast<uint8_t*>(
-        AlignedAlloc(size_t(stride) * RowsRoundedUp(image.Height), alignment));
+    const uint64_t bytes = uint64_t(stride) * uint64_t(RowsRoundedUp(image.Height));
+    if (bytes > SIZE_MAX) return false;
+    auto* pixels = static_cast<uint8_t*>(AlignedAlloc(size_t(bytes), alignment));
+    if (!pixels) return false;
     for (int32_t y = 0; y < image.Height; ++y) {
         const uint8_t* src = image.Pixels + size_t(y) * image.Stride;
         uint8_t* dst = pixels + size_t(y) * stride;
@@ -33,6 +40,7 @@ void Repack(TImageData& image, int32_t channels, size_t alignment, Convert conve
     image.Pixels = pixels;
     image.Stride = stride;
     image.Channels = channels;
+    return true;
 }
 
 // v × k / 255, rounded, without a division.
@@ -78,21 +86,19 @@ void RowsTo8Bit(int32_t index, int32_t count, void* data) {
 
 bool GrayAlphaToBgra(TImageData& image) {
     if (image.Channels != 2) return false;
-    Repack(image, 4, 64, [](const uint8_t* s, uint8_t* d) {
+    return Repack(image, 4, 64, [](const uint8_t* s, uint8_t* d) {
         d[0] = d[1] = d[2] = s[0];
         d[3] = s[1];
     });
-    return true;
 }
 
 bool CmykToBgr(TImageData& image) {
     if (image.Channels != 4) return false;
-    Repack(image, 3, 128, [](const uint8_t* s, uint8_t* d) {
+    return Repack(image, 3, 128, [](const uint8_t* s, uint8_t* d) {
         d[0] = ScaleByInk(s[2], s[3]);
         d[1] = ScaleByInk(s[1], s[3]);
         d[2] = ScaleByInk(s[0], s[3]);
     });
-    return true;
 }
 
 void ImageTo8Bit(TImageData& image, TMultiThread* pool) {

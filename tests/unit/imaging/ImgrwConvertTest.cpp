@@ -42,6 +42,31 @@ TEST(GrayAlphaToBgra, LeavesOtherChannelCountsAlone) {
     }
 }
 
+// A new buffer that cannot be had (a row beyond 32 bits, or more bytes than
+// any heap has): both conversions refuse and leave the picture as it was.
+// The source is never read then, so a small buffer stands in for it.
+TEST(ChannelConversions, RefuseAPictureWhoseNewBufferCannotBeHad) {
+    struct TCase {
+        const char* what;
+        int32_t width, height, channels;
+        bool (*convert)(qv::TImageData&);
+    } cases[] = {
+        {"gray and alpha, rows of 4 GB", 1 << 30, 4, 2, qv::GrayAlphaToBgra},
+        {"gray and alpha, 1 EB", 1 << 28, 1 << 30, 2, qv::GrayAlphaToBgra},
+        {"inks, rows of 3 GB", 1 << 30, 4, 4, qv::CmykToBgr},
+        {"inks, 768 PB", 1 << 28, 1 << 30, 4, qv::CmykToBgr},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.what);
+        std::vector<uint8_t> stand(256, 7);
+        const int32_t stride = int32_t(std::min<int64_t>(int64_t(t.width) * t.channels, INT32_MAX));
+        qv::TImageData image{stand.data(), t.width, t.height, stride, t.channels, 8};
+        const qv::TImageData before = image;
+        EXPECT_FALSE(t.convert(image));
+        EXPECT_EQ(std::memcmp(&before, &image, sizeof before), 0);
+    }
+}
+
 TEST(CmykToBgr, ScalesByTheFourthSampleAndReversesTheOrder) {
     struct TCase {
         uint8_t c, m, y, k;
