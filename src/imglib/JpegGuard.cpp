@@ -1,11 +1,20 @@
 #include "imglib/JpegGuard.h"
 
+#include <iterator>
+
 namespace qv::imglib {
 
 namespace {
 
 constexpr uint8_t kHuffmanTables = 0xC4, kStartOfScan = 0xDA, kEndOfImage = 0xD9;
-constexpr uint8_t kProgressiveFrame = 0xC2;
+constexpr uint8_t kProgressiveFrame = 0xC2, kAdobe = 0xEE;
+// The Adobe marker as stb reads it: tag, version, two flag words, colour transform.
+constexpr uint8_t kAdobeInkMarker[16] = {0xFF, kAdobe, 0x00, 0x0E, 'A', 'd', 'o', 'b',
+                                         'e',  0x00,   0x64, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+bool IsFrame(uint8_t marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
 
 bool IsRestart(uint8_t marker) {
     return marker >= 0xD0 && marker <= 0xD7;
@@ -23,6 +32,7 @@ class TJpegWalk {
         // The decoder takes fill bytes 0xFF before the start of image too.
         uint8_t marker;
         if (size_ == 0 || data_[0] != 0xFF || !NextMarker(marker) || marker != 0xD8) return true;
+        afterStart_ = pos_;
         while (NextMarker(marker)) {
             if (marker == kEndOfImage) return true;
             size_t length;
@@ -30,6 +40,9 @@ class TJpegWalk {
             const size_t segment = pos_ + 2;
             if (marker == kHuffmanTables && !HuffmanSegmentFits(segment, length)) return false;
             if (marker == kProgressiveFrame) progressive_ = true;
+            if (IsFrame(marker) && components_ < 0) components_ = At(segment + 5);
+            if (marker == kAdobe && length >= 14 && Matches(segment, kAdobeInkMarker + 4, 6))
+                adobe_ = true;
             if (marker == kStartOfScan && !ScanTablesDefined(segment)) return false;
             pos_ = segment + (length >= 2 ? length - 2 : 0);
             if (marker == kStartOfScan) SkipEntropyCodedData();
@@ -37,7 +50,18 @@ class TJpegWalk {
         return true;
     }
 
+    // What the walk saw.
+    int Components() const { return components_; }
+    bool AdobeMarker() const { return adobe_; }
+    size_t AfterStart() const { return afterStart_; }
+
   private:
+    bool Matches(size_t at, const uint8_t* bytes, size_t count) const {
+        for (size_t i = 0; i < count; ++i)
+            if (At(at + i) != bytes[i]) return false;
+        return true;
+    }
+
     // Skips to the next 0xFF, then past fill bytes 0xFF, to the marker code.
     bool NextMarker(uint8_t& marker) {
         while (pos_ < size_ && data_[pos_] != 0xFF)
@@ -115,6 +139,9 @@ class TJpegWalk {
     size_t size_;
     size_t pos_ = 0;
     bool progressive_ = false;
+    bool adobe_ = false;
+    int components_ = -1; // of the first frame
+    size_t afterStart_ = 0;
     bool defined_[2][4] = {}; // [DC, AC][table number]
 };
 
@@ -122,6 +149,22 @@ class TJpegWalk {
 
 bool JpegHuffmanTablesSound(const uint8_t* data, size_t size) {
     return !data || TJpegWalk(data, size).TablesSound();
+}
+
+bool JpegInksWithoutAdobeMarker(const uint8_t* data, size_t size) {
+    if (!data) return false;
+    TJpegWalk walk(data, size);
+    walk.TablesSound();
+    return walk.Components() == 4 && !walk.AdobeMarker();
+}
+
+std::vector<uint8_t> JpegWithAdobeInkMarker(const uint8_t* data, size_t size) {
+    TJpegWalk walk(data, size);
+    walk.TablesSound();
+    std::vector<uint8_t> out(data, data + walk.AfterStart());
+    out.insert(out.end(), std::begin(kAdobeInkMarker), std::end(kAdobeInkMarker));
+    out.insert(out.end(), data + walk.AfterStart(), data + size);
+    return out;
 }
 
 } // namespace qv::imglib

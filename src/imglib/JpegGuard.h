@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace qv::imglib {
 
@@ -16,5 +17,13 @@ namespace qv::imglib {
 // Huffman table that no segment before it defined; true otherwise (also for
 // data that is no JPEG at all, which the decoder refuses by itself).
 bool JpegHuffmanTablesSound(const uint8_t* data, size_t size);
+
+// True when the data is a JPEG whose frame has four components and that has
+// no Adobe marker (APP14). libjpeg takes such samples for inks (CMYK); stb
+// would take them for YCbCr and a fourth channel it drops.
+bool JpegInksWithoutAdobeMarker(const uint8_t* data, size_t size);
+// The same data with an Adobe marker after the start of image that says
+// plain inks (colour transform 0), which stb honours.
+std::vector<uint8_t> JpegWithAdobeInkMarker(const uint8_t* data, size_t size);
 
 } // namespace qv::imglib

@@ -3,12 +3,14 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <stb/stb_image.h>
 
 #include "imglib/DecodedPicture.h"
 #include "imglib/JpegGuard.h"
 #include "imglib/LibCallbacks.h"
+#include "imglib/PngGuard.h"
 
 namespace qv::imglib {
 
@@ -32,6 +34,29 @@ struct TStbFree {
     void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
 
+// The bytes stb is given: the caller's, or a mended copy of them.
+class TStbInput {
+  public:
+    TStbInput(const void* data, uint64_t size) : data_(static_cast<const uint8_t*>(data)), size_(size_t(size)) {
+        if (JpegInksWithoutAdobeMarker(data_, size_))
+            Replace(JpegWithAdobeInkMarker(data_, size_));
+        else if (PngHasEmptyDataChunk(data_, size_))
+            Replace(PngWithoutEmptyDataChunks(data_, size_));
+    }
+    const stbi_uc* Data() const { return data_; }
+    int Size() const { return int(size_); }
+
+  private:
+    void Replace(std::vector<uint8_t> bytes) {
+        copy_ = std::move(bytes);
+        data_ = copy_.data();
+        size_ = copy_.size();
+    }
+    const uint8_t* data_;
+    size_t size_;
+    std::vector<uint8_t> copy_;
+};
+
 } // namespace
 
 bool StbProbe(const void* data, uint64_t size, int32_t& width, int32_t& height, int32_t& channels) {
@@ -53,7 +78,7 @@ bool StbDecodeTo(const void* data, uint64_t size, TStbFormat format, TImageData&
         Log(where, "not a picture of this format");
         return false;
     }
-    if (size > uint64_t(INT_MAX)) {
+    if (size > uint64_t(INT_MAX) - 16) { // stb counts in int; a mended copy may be 16 bytes longer
         Log(where, "file too large");
         return false;
     }
@@ -71,9 +96,9 @@ bool StbDecodeTo(const void* data, uint64_t size, TStbFormat format, TImageData&
         Log(where, "picture too large");
         return false;
     }
+    const TStbInput input(data, size);
     int w = 0, h = 0, n = 0;
-    std::unique_ptr<stbi_uc, TStbFree> pixels(
-        stbi_load_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &n, 0));
+    std::unique_ptr<stbi_uc, TStbFree> pixels(stbi_load_from_memory(input.Data(), input.Size(), &w, &h, &n, 0));
     if (!pixels) {
         Log(where, stbi_failure_reason());
         return false;

@@ -236,6 +236,47 @@ TEST_F(ImgrwReaders, AJpegWithAnOversizedHuffmanTableIsRefused) {
     EXPECT_NE(LastLogLine().find("Huffman"), std::string::npos) << LastLogLine();
 }
 
+// An 8x8 JPEG of four components without an Adobe marker, as programs on
+// libjpeg write inks: red, stored inverted as Adobe does (c 255, m 0, y 0,
+// k 255). Quantisation all ones, a DC table of two codes, an AC table of EOB.
+std::vector<uint8_t> InkJpegWithoutAdobeMarker() {
+    std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    bytes.insert(bytes.end(), 64, 1);
+    const uint8_t rest[] = {
+        0xFF, 0xC0, 0x00, 0x14, 0x08, 0x00, 0x08, 0x00, 0x08, 0x04, 0x01, 0x11, 0x00, 0x02, 0x11, 0x00,
+        0x03, 0x11, 0x00, 0x04, 0x11, 0x00, 0xFF, 0xC4, 0x00, 0x15, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x0B, 0xFF, 0xC4, 0x00,
+        0x14, 0x10, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0xFF, 0xDA, 0x00, 0x0E, 0x04, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00,
+        0x00, 0x3F, 0x00, 0x3F, 0x82, 0xFF, 0x00, 0xCB, 0xFF, 0x00, 0x1F, 0xC3, 0xFF, 0xD9};
+    bytes.insert(bytes.end(), std::begin(rest), std::end(rest));
+    return bytes;
+}
+
+// libjpeg takes such a picture for inks; stb alone would take it for YCbCr
+// (a pale green instead of red).
+TEST_F(ImgrwReaders, AFourComponentJpegWithoutAdobeMarkerIsInks) {
+    TOwnedImage image;
+    qv::DecodeImage(InkJpegWithoutAdobeMarker(), image.data);
+    ASSERT_NE(image.data.Pixels, nullptr) << LastLogLine();
+    ExpectProgramLayout(image.data, 8, 8, 3);
+    for (int row = 0; row < 8; ++row)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(image.Pixel(x, row), (TPixel{0, 0, 255})) << x << "," << row;
+}
+
+// A zero-length data chunk is legal; stb_image would copy into a null
+// buffer for it (undefined behaviour that the sanitizers stop on).
+TEST_F(ImgrwReaders, APngWithAnEmptyDataChunkDecodes) {
+    std::vector<uint8_t> bytes = qvtest::kRgbPng;
+    const uint8_t data[4] = {'I', 'D', 'A', 'T'};
+    auto at = std::search(bytes.begin(), bytes.end(), data, data + 4) - 4; // the chunk's length
+    const uint8_t empty[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    bytes.insert(at, empty, empty + 12);
+    TOwnedImage image;
+    ASSERT_TRUE(qv::ReadPngStream(bytes, image.data)) << LastLogLine();
+    ExpectTheColourPicture(image);
+}
+
 // A progressive scan that needs Huffman tables never defined: stb_image 2.27
 // would decode with uninitialised tables and read out of bounds (the
 // fuzzer's seed found-progressive-undefined-huffman.jpg).
