@@ -86,6 +86,10 @@ bool StbDecodeTo(const void* data, uint64_t size, TStbFormat format, TImageData&
         Log(where, "damaged JPEG: a Huffman table with more than 256 codes, or one never defined");
         return false;
     }
+    if (!PngDataChunksFit(static_cast<const uint8_t*>(data), size_t(size))) {
+        Log(where, "damaged PNG: a data chunk longer than the file");
+        return false;
+    }
     int32_t width, height, channels;
     if (!StbProbe(data, size, width, height, channels)) {
         Log(where, stbi_failure_reason());

@@ -277,6 +277,20 @@ TEST_F(ImgrwReaders, APngWithAnEmptyDataChunkDecodes) {
     ExpectTheColourPicture(image);
 }
 
+// A 206-byte PNG whose data chunk claims 1.4 GB (the fuzzer's find): stb
+// would grow its buffer to 2 GB before finding the data missing.
+TEST_F(ImgrwReaders, APngDataChunkLongerThanTheFileIsRefusedBeforeAllocating) {
+    std::vector<uint8_t> bytes = qvtest::kRgbPng;
+    const uint8_t data[4] = {'I', 'D', 'A', 'T'};
+    auto length = std::search(bytes.begin(), bytes.end(), data, data + 4) - 4;
+    const uint8_t huge[4] = {0x54, 0x45, 0x00, 0x85};
+    std::copy(huge, huge + 4, length);
+    TOwnedImage image;
+    EXPECT_FALSE(qv::ReadPngStream(bytes, image.data));
+    EXPECT_EQ(image.data.Pixels, nullptr);
+    EXPECT_NE(LastLogLine().find("data chunk longer"), std::string::npos) << LastLogLine();
+}
+
 // A progressive scan that needs Huffman tables never defined: stb_image 2.27
 // would decode with uninitialised tables and read out of bounds (the
 // fuzzer's seed found-progressive-undefined-huffman.jpg).

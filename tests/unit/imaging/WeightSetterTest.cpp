@@ -194,6 +194,8 @@ TEST(WeightTable, ATableWhoseOffsetsOrSizeWouldNotFitIsRefused) {
         lanczos.SetWeights(whole.Index, c.srcLen, c.step, c.dstLen);
         EXPECT_EQ(laidOut.Index != nullptr, c.made);
         ASSERT_EQ(whole.Index != nullptr, c.made);
-        if (c.made) EXPECT_NEAR(Sum(whole.Index[c.dstLen - 1]), 1.0, 1e-5);
+        if (c.made) {
+            EXPECT_NEAR(Sum(whole.Index[c.dstLen - 1]), 1.0, 1e-5);
+        }
     }
 }
