@@ -8,6 +8,7 @@
 #include <stb/stb_image.h>
 
 #include "imglib/DecodedPicture.h"
+#include "imglib/JpegExif.h"
 #include "imglib/JpegGuard.h"
 #include "imglib/LibCallbacks.h"
 #include "imglib/PngGuard.h"
@@ -106,6 +107,10 @@ bool StbDecodeTo(const void* data, uint64_t size, TStbFormat format, TImageData&
     if (!pixels) {
         Log(where, stbi_failure_reason());
         return false;
+    }
+    if (const int32_t orientation = JpegExifOrientation(input.Data(), size_t(input.Size())); orientation != 1) {
+        const std::vector<uint8_t> shown = Reoriented(pixels.get(), w, h, n, orientation);
+        return DeliverPicture(shown.data(), w, h, n, size_t(w) * n, TSampleOrder::RedFirst, out, where);
     }
     return DeliverPicture(pixels.get(), w, h, n, size_t(w) * n, TSampleOrder::RedFirst, out, where);
 }

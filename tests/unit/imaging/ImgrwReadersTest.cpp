@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "ImgrwTestSupport.h"
 #include "base/TextConv.h"
@@ -234,6 +235,65 @@ TEST_F(ImgrwReaders, AJpegWithAnOversizedHuffmanTableIsRefused) {
     qv::DecodeImage(bytes, image.data);
     EXPECT_EQ(image.data.Pixels, nullptr);
     EXPECT_NE(LastLogLine().find("Huffman"), std::string::npos) << LastLogLine();
+}
+
+// blocks.jpg with an Exif segment (APP1) that gives `orientation`, in the
+// byte order of Intel ("II") or Motorola ("MM") processors.
+std::vector<uint8_t> WithExifOrientation(uint16_t orientation, bool intel) {
+    std::vector<uint8_t> tiff = {uint8_t(intel ? 'I' : 'M'), uint8_t(intel ? 'I' : 'M')};
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) tiff.push_back(uint8_t(v >> 8 * (intel ? i : bytes - 1 - i)));
+    };
+    put(42, 2);
+    put(8, 4); // the first directory
+    put(1, 2); // one entry: orientation, a 16-bit number
+    put(0x0112, 2), put(3, 2), put(1, 4), put(orientation, 2), put(0, 2);
+    put(0, 4); // no next directory
+    std::vector<uint8_t> app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    app1.insert(app1.end(), tiff.begin(), tiff.end());
+    app1[2] = uint8_t((app1.size() - 2) >> 8);
+    app1[3] = uint8_t(app1.size() - 2);
+    std::vector<uint8_t> bytes = qvtest::kBlocksJpg;
+    bytes.insert(bytes.begin() + 2, app1.begin(), app1.end());
+    return bytes;
+}
+
+// A photo stored sideways shows upright: every Exif orientation turns and
+// mirrors the picture. blocks.jpg is three blocks across, two down: red,
+// green, blue over white, black and dark (10, 20, 30); each case gives the
+// picture as it must show, row by row from the top.
+TEST_F(ImgrwReaders, AJpegShowsAsItsExifOrientationSays) {
+    struct TCase {
+        uint16_t orientation;
+        const char* rows;
+    } cases[] = {
+        {1, "RGB/WKD"}, {2, "BGR/DKW"}, {3, "DKW/BGR"}, {4, "WKD/RGB"},    {5, "RW/GK/BD"},
+        {6, "WR/KG/DB"}, {7, "DB/KG/WR"}, {8, "BD/GK/RW"}, {0, "RGB/WKD"}, {9, "RGB/WKD"},
+    };
+    const std::map<char, TPixel> colours = {{'R', {0, 0, 255}},   {'G', {0, 255, 0}}, {'B', {255, 0, 0}},
+                                            {'W', {255, 255, 255}}, {'K', {0, 0, 0}},   {'D', {30, 20, 10}}};
+    for (const TCase& t : cases)
+        for (bool intel : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "orientation " << t.orientation << (intel ? ", Intel" : ", Motorola"));
+            std::vector<std::string> rows;
+            for (std::string rest = t.rows; !rest.empty();) {
+                rows.push_back(rest.substr(0, rest.find('/')));
+                rest = rest.find('/') == std::string::npos ? "" : rest.substr(rest.find('/') + 1);
+            }
+            const int32_t across = int32_t(rows[0].size()), down = int32_t(rows.size());
+            TOwnedImage image;
+            qv::DecodeImage(WithExifOrientation(t.orientation, intel), image.data);
+            ASSERT_NE(image.data.Pixels, nullptr) << LastLogLine();
+            ExpectProgramLayout(image.data, across * 8, down * 8, 3);
+            for (int32_t by = 0; by < down; ++by)
+                for (int32_t bx = 0; bx < across; ++bx) {
+                    // The block's centre; stored rows run bottom first.
+                    const TPixel pixel = image.Pixel(bx * 8 + 4, (down - 1 - by) * 8 + 4);
+                    const TPixel& expected = colours.at(rows[by][bx]);
+                    for (int c = 0; c < 3; ++c)
+                        EXPECT_NEAR(pixel[c], expected[c], 3) << "block " << bx << "," << by << " should be " << rows[by][bx];
+                }
+        }
 }
 
 // An 8x8 JPEG of four components without an Adobe marker, as programs on
