@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/ByteStream.h"
-#include "imaging/ImageData.h"
+#include "imglib/ImageData.h"
 
 namespace qv {
 

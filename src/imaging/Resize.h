@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "imaging/ImageData.h"
+#include "imglib/ImageData.h"
 #include "imaging/ResizeEngines.h"
 #include "imaging/WeightSetter.h"
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "imaging/ImageData.h"
-#include "imaging/ResizeKernelAbi.h"
+#include "imglib/ImageData.h"
+#include "imglib/ResizeKernelAbi.h"
 
 namespace qv {
 

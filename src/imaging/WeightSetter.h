@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "imaging/ResizeKernelAbi.h"
+#include "imglib/ResizeKernelAbi.h"
 
 namespace qv {
 

@@ -1,10 +1,10 @@
-#include "imglib/DecodedPicture.h"
+#include "DecodedPicture.h"
 
 #include <cstring>
 
 #include "base/AlignedAlloc.h"
-#include "imglib/LibCallbacks.h"
-#include "imglib/RowOrder.h"
+#include "LibCallbacks.h"
+#include "RowOrder.h"
 
 namespace qv::imglib {
 

@@ -1,4 +1,4 @@
-#include "imglib/JpegExif.h"
+#include "JpegExif.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "imglib/JpegGuard.h"
+#include "JpegGuard.h"
 
 #include <iterator>
 

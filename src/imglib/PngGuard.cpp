@@ -1,4 +1,4 @@
-#include "imglib/PngGuard.h"
+#include "PngGuard.h"
 
 #include <cstring>
 

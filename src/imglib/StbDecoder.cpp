@@ -1,4 +1,4 @@
-#include "imglib/StbDecoder.h"
+#include "StbDecoder.h"
 
 #include <climits>
 #include <cstring>
@@ -7,11 +7,11 @@
 
 #include <stb/stb_image.h>
 
-#include "imglib/DecodedPicture.h"
-#include "imglib/JpegExif.h"
-#include "imglib/JpegGuard.h"
-#include "imglib/LibCallbacks.h"
-#include "imglib/PngGuard.h"
+#include "DecodedPicture.h"
+#include "JpegExif.h"
+#include "JpegGuard.h"
+#include "LibCallbacks.h"
+#include "PngGuard.h"
 
 namespace qv::imglib {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "imglib/JpegGuard.h"
+#include "JpegGuard.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "imaging/ResizeKernelAbi.h"
+#include "imglib/ResizeKernelAbi.h"
 
 namespace qv {
 namespace imglib {

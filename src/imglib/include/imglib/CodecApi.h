@@ -8,15 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "imaging/ImageData.h"
-
-#if defined(_WIN32) && defined(IMGLIB_BUILD)
-#define IMGLIB_API extern "C" __declspec(dllexport)
-#elif defined(_WIN32)
-#define IMGLIB_API extern "C" __declspec(dllimport)
-#else
-#define IMGLIB_API extern "C" __attribute__((visibility("default")))
-#endif
+#include "imglib/ImageData.h"
+#include "imglib/ImglibApi.h"
 
 namespace qv {
 

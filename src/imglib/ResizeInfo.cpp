@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "resize_api.h"
-#include "resize_layout.h"
-#include "resize_paths.h"
+#include "imglib/ResizeApi.h"
+#include "ResizeLayout.h"
+#include "ResizePaths.h"
 
 namespace qv {
 namespace imglib {
