@@ -124,17 +124,18 @@ void PreparePictures(TPictureWork& work, const TLayoutStreamSetup& setup) {
     const int32_t processors =
         setup.Processors > 0 ? setup.Processors : TMultiThread::ProcessorCount();
     TMultiThread pool(processors);
-    const size_t workers = size_t(std::max(pool.WorkerCount(), 1));
-    work.Resizers.resize(workers);
-    for (auto& resizer : work.Resizers)
-        resizer = NewLayoutResizer();
-    if (work.Buttons.size() >= workers && pool.WorkerCount() > 0) {
+    const size_t workers = size_t(pool.WorkerCount());
+    if (workers > 0 && work.Buttons.size() >= workers) {
+        work.Resizers.resize(workers);
+        for (auto& resizer : work.Resizers)
+            resizer = NewLayoutResizer();
         pool.Run(PreparePictureShare, &work);
     } else {
         // Fewer pictures than workers: one after another, each scaled over
-        // the whole pool.
+        // the whole pool (or on this thread when no worker could start).
+        auto resizer = NewLayoutResizer();
         for (size_t i = 0; i < work.Buttons.size(); ++i)
-            work.Prepare(i, *work.Resizers[0], &pool);
+            work.Prepare(i, *resizer, &pool);
     }
     for (const std::exception_ptr& error : work.Errors)
         if (error) std::rethrow_exception(error);
