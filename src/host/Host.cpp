@@ -162,15 +162,10 @@ std::string THostImpl::BrowserAddress() const {
 // The file is read for every request (the user edits it while the host
 // runs) into a layout of the request's own: the editor's list is never used.
 std::string THostImpl::RemoconData() {
-    const std::string dir = ProgramDir();
-    TLayout layout;
-    LoadLayout(JoinPath(dir, LayoutFileName), layout);
     TLayoutStreamSetup setup;
-    setup.ProgramDir = dir;
+    setup.ProgramDir = ProgramDir();
     setup.Messages = &FPlatform.Messages;
-    TByteWriter stream;
-    BuildLayoutStream(stream, layout, setup);
-    return std::string(stream.Data().begin(), stream.Data().end());
+    return LayoutStreamOfFile(JoinPath(setup.ProgramDir, LayoutFileName), setup);
 }
 
 void THostImpl::StopServers() {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "imaging/ResizeKernelAbi.h"
+#include "imglib/ResizeKernelAbi.h"
 
 namespace qv {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/ByteStream.h"
-#include "imaging/ImageData.h"
+#include "imglib/ImageData.h"
 
 namespace qv {
 
@@ -63,8 +63,9 @@ bool ReadPngFile(const std::string& path, TImageData& image);
 bool ReadJpegFile(const std::string& path, TImageData& image);
 bool ReadWicFile(const std::string& path, TImageData& image);
 
-// Appends a PNG file of the 8-bit `image` to `stream`.
-bool WritePngStream(std::vector<uint8_t>& stream, const TImageData& image);
+// Appends a PNG file of the 8-bit `image` to `stream`, compressed at
+// `level` (zlib's 0..9; 9, the smallest file, for pictures written once).
+bool WritePngStream(std::vector<uint8_t>& stream, const TImageData& image, int32_t level = 9);
 
 // A button's stored picture, whatever its format, as 1, 3 or 4 channels
 // (ink JPEGs become colour, gray and alpha becomes colour and alpha).
@@ -77,13 +78,15 @@ bool DecodeImageFile(const std::string& path, TImageData& image);
 // ---- Conversions (ImgrwConvert.cpp), in place ----
 
 // 2 channels (gray, alpha) to 4 (gray, gray, gray, alpha); false and no
-// change for other channel counts.
+// change for other channel counts, and when the new buffer cannot be had.
 bool GrayAlphaToBgra(TImageData& image);
 // 4 channels as an ink JPEG delivers them to 3 colour channels, each scaled
-// by the fourth; false and no change for other channel counts.
+// by the fourth; false and no change for other channel counts, and when the
+// new buffer cannot be had.
 bool CmykToBgr(TImageData& image);
 // 16-bit samples on the 0..16320 scale (bits 14, a resize's result) to 8-bit
-// samples in the same buffer with the same stride; nothing for 8-bit images.
+// samples, rounded to the nearest level, in the same buffer with the same
+// stride; nothing for 8-bit images.
 // With a pool (the one the picture was resized on) its workers share the rows.
 void ImageTo8Bit(TImageData& image, TMultiThread* pool = nullptr);
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,17 +13,23 @@ namespace qv {
 
 namespace {
 
-int32_t RowsRoundedUp(int32_t height) {
-    return (height + 3) & ~3;
+int64_t RowsRoundedUp(int32_t height) {
+    return (int64_t(height) + 3) & ~int64_t(3);
 }
 
 // Replaces the image's pixels with a new buffer of `channels` per pixel,
-// filling each pixel from the old one with `convert(src, dst)`.
+// filling each pixel from the old one with `convert(src, dst)`. False, with
+// the image unchanged, when the new buffer cannot be had: its rows beyond 32
+// bits, or no memory.
 template <typename Convert>
-void Repack(TImageData& image, int32_t channels, size_t alignment, Convert convert) {
+bool Repack(TImageData& image, int32_t channels, size_t alignment, Convert convert) {
+    const int64_t rowBytes = int64_t(image.Width) * channels;
+    if (rowBytes > INT32_MAX - 1024) return false; // Stride8 answers in 32 bits
     const int32_t stride = Stride8(image.Width, channels);
-    auto* pixels = static_cast<uint8_t*>(
-        AlignedAlloc(size_t(stride) * RowsRoundedUp(image.Height), alignment));
+    const uint64_t bytes = uint64_t(stride) * uint64_t(RowsRoundedUp(image.Height));
+    if (bytes > SIZE_MAX) return false;
+    auto* pixels = static_cast<uint8_t*>(AlignedAlloc(size_t(bytes), alignment));
+    if (!pixels) return false;
     for (int32_t y = 0; y < image.Height; ++y) {
         const uint8_t* src = image.Pixels + size_t(y) * image.Stride;
         uint8_t* dst = pixels + size_t(y) * stride;
@@ -33,6 +40,7 @@ void Repack(TImageData& image, int32_t channels, size_t alignment, Convert conve
     image.Pixels = pixels;
     image.Stride = stride;
     image.Channels = channels;
+    return true;
 }
 
 // v × k / 255, rounded, without a division.
@@ -41,10 +49,13 @@ inline uint8_t ScaleByInk(uint8_t v, uint8_t k) {
     return uint8_t((t + (t >> 8)) >> 8);
 }
 
-// One row of 16-bit samples to bytes in place. Each byte lands at or before
+// One row of 16-bit samples to the nearest bytes in place. Each byte lands at or before
 // the sample it comes from, and every block of samples is read before its
 // bytes are stored, so no sample is overwritten before it is read.
-void RowTo8Bit(uint8_t* row, size_t samples, uint16_t bias) {
+void RowTo8Bit(uint8_t* row, size_t samples) {
+    // Half a level before the shift: the linear tables give 64 L - 1 for
+    // some levels L, which must come back as L.
+    constexpr uint16_t bias = 32;
     const auto* src = reinterpret_cast<const uint16_t*>(row);
     size_t i = 0;
 #if defined(__SSE2__)
@@ -65,33 +76,29 @@ void RowTo8Bit(uint8_t* row, size_t samples, uint16_t bias) {
 // A share of the rows for each worker: rows are independent.
 void RowsTo8Bit(int32_t index, int32_t count, void* data) {
     const TImageData& image = *static_cast<const TImageData*>(data);
-    // Colour rounds to the nearest level; gray and alpha images truncate.
-    const uint16_t bias = image.Channels == 3 ? 32 : 0;
     const size_t samples = size_t(image.Width) * image.Channels;
     const int32_t end = int32_t(int64_t(image.Height) * (index + 1) / count);
     for (int32_t y = int32_t(int64_t(image.Height) * index / count); y < end; ++y)
-        RowTo8Bit(image.Pixels + size_t(y) * image.Stride, samples, bias);
+        RowTo8Bit(image.Pixels + size_t(y) * image.Stride, samples);
 }
 
 } // namespace
 
 bool GrayAlphaToBgra(TImageData& image) {
     if (image.Channels != 2) return false;
-    Repack(image, 4, 64, [](const uint8_t* s, uint8_t* d) {
+    return Repack(image, 4, 64, [](const uint8_t* s, uint8_t* d) {
         d[0] = d[1] = d[2] = s[0];
         d[3] = s[1];
     });
-    return true;
 }
 
 bool CmykToBgr(TImageData& image) {
     if (image.Channels != 4) return false;
-    Repack(image, 3, 128, [](const uint8_t* s, uint8_t* d) {
+    return Repack(image, 3, 128, [](const uint8_t* s, uint8_t* d) {
         d[0] = ScaleByInk(s[2], s[3]);
         d[1] = ScaleByInk(s[1], s[3]);
         d[2] = ScaleByInk(s[0], s[3]);
     });
-    return true;
 }
 
 void ImageTo8Bit(TImageData& image, TMultiThread* pool) {

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "base/AlignedAlloc.h"
 #include "base/Errors.h"
 #include "base/TextConv.h"
 #include "imaging/Imgrw.h"
@@ -88,10 +89,18 @@ TFormat DetectFormat(const std::vector<uint8_t>& bytes) {
     return TFormat::Other;
 }
 
-// What every decoded picture goes through before the resampler sees it.
-void ToResamplerForm(TImageData& image, TFormat format) {
-    if (format == TFormat::Jpeg && image.Channels == 4) CmykToBgr(image);
-    if (image.Channels == 2) GrayAlphaToBgra(image);
+// What every decoded picture goes through before the resampler sees it. A
+// picture that cannot be converted (no memory) is dropped: the record is
+// left zeroed, as when nothing decodes.
+bool ToResamplerForm(TImageData& image, TFormat format) {
+    bool converted = true;
+    if (format == TFormat::Jpeg && image.Channels == 4) converted = CmykToBgr(image);
+    if (converted && image.Channels == 2) converted = GrayAlphaToBgra(image);
+    if (!converted) {
+        AlignedFree(image.Pixels);
+        image = TImageData{};
+    }
+    return converted;
 }
 
 } // namespace
@@ -116,12 +125,12 @@ bool ReadWicFile(const std::string& path, TImageData& image) {
     return ReadFile(path, ReadWic, image);
 }
 
-bool WritePngStream(std::vector<uint8_t>& stream, const TImageData& image) {
+bool WritePngStream(std::vector<uint8_t>& stream, const TImageData& image, int32_t level) {
     auto writePng = Lookup<TWritePngProc>("write_png");
     if (!writePng) return false;
     TPngWriteBlock block{};
     block.Image = image;
-    block.Level = 9;   // smallest files: pictures are written once, served often
+    block.Level = level;
     block.Filter = -1; // each row's best filter
     return writePng(&block, &stream) != 0;
 }
@@ -158,8 +167,7 @@ bool DecodeImageFile(const std::string& path, TImageData& image) {
         decoded = GeneralDecoderTakes(path) && ReadWic(bytes.data(), bytes.size(), image);
         break;
     }
-    if (decoded) ToResamplerForm(image, format);
-    return decoded;
+    return decoded && ToResamplerForm(image, format);
 }
 
 } // namespace qv

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "imaging/JobProc.h"
+#include "imglib/JobProc.h"
 
 namespace qv {
 

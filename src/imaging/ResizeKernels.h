@@ -3,7 +3,7 @@
 // them before it frees it; engines are made only while they are bound.
 #pragma once
 
-#include "imaging/ResizeKernelAbi.h"
+#include "imglib/ResizeKernelAbi.h"
 
 namespace qv {
 

@@ -1,10 +1,10 @@
-#include "imglib/DecodedPicture.h"
+#include "DecodedPicture.h"
 
 #include <cstring>
 
 #include "base/AlignedAlloc.h"
-#include "imglib/LibCallbacks.h"
-#include "imglib/RowOrder.h"
+#include "LibCallbacks.h"
+#include "RowOrder.h"
 
 namespace qv::imglib {
 
@@ -47,6 +47,26 @@ bool DeliverPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_
     std::memset(block + size_t(height) * outStride, 0, size_t(rows - height) * outStride);
     out = TImageData{block, width, height, outStride, channels, 8};
     return true;
+}
+
+std::vector<uint8_t> Reoriented(const uint8_t* pixels, int32_t& width, int32_t& height, int32_t channels,
+                                int32_t orientation) {
+    const int32_t w = width, h = height;
+    const bool across = orientation >= 5; // rows become columns
+    const int32_t outWidth = across ? h : w, outHeight = across ? w : h;
+    std::vector<uint8_t> out(size_t(w) * h * channels);
+    uint8_t* dst = out.data();
+    for (int32_t y = 0; y < outHeight; ++y)
+        for (int32_t x = 0; x < outWidth; ++x, dst += channels) {
+            // The stored pixel that shows at (x, y).
+            int32_t sx = across ? y : x, sy = across ? x : y;
+            if (orientation == 2 || orientation == 3 || orientation == 7 || orientation == 8) sx = w - 1 - sx;
+            if (orientation == 3 || orientation == 4 || orientation == 6 || orientation == 7) sy = h - 1 - sy;
+            std::memcpy(dst, pixels + (size_t(sy) * w + sx) * channels, size_t(channels));
+        }
+    width = outWidth;
+    height = outHeight;
+    return out;
 }
 
 } // namespace qv::imglib

@@ -5,8 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-#include "imaging/ImageData.h"
+#include "imglib/ImageData.h"
 
 namespace qv::imglib {
 
@@ -31,5 +32,11 @@ enum class TSampleOrder { RedFirst, BlueFirst };
 // under `where` and returns false leaving `out` as it was.
 bool DeliverPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t channels,
                     size_t stride, TSampleOrder order, TImageData& out, const char* where);
+
+// The packed picture `pixels` (rows top first) turned and mirrored as Exif
+// orientation 2 to 8 says (JpegExif.h); width and height become those of
+// the picture as it shows.
+std::vector<uint8_t> Reoriented(const uint8_t* pixels, int32_t& width, int32_t& height, int32_t channels,
+                                int32_t orientation);
 
 } // namespace qv::imglib

@@ -1,4 +1,4 @@
-#include "imglib/LibCallbacks.h"
+#include "LibCallbacks.h"
 
 #include <atomic>
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "imaging/ImageData.h"
+#include "imglib/ImageData.h"
 
 namespace qv::imglib {
 

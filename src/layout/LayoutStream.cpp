@@ -12,6 +12,7 @@
 #include "imaging/MultiThread.h"
 #include "imaging/Resize.h"
 #include "imaging/WeightSetter.h"
+#include "layout/LayoutFile.h"
 #include "platform/UserMessages.h"
 
 namespace qv {
@@ -19,6 +20,11 @@ namespace qv {
 namespace {
 
 constexpr int32_t Int32Max = std::numeric_limits<int32_t>::max();
+
+// The pictures are compressed anew for every request: zlib's fastest level
+// costs a twentieth of the time of its smallest (level 9 is pathological on
+// the long runs of a canvas's empty rows) for files about a fifth larger.
+constexpr int32_t StreamPngLevel = 1;
 
 // Owns the pixels of one image record.
 struct TImageHold {
@@ -118,17 +124,18 @@ void PreparePictures(TPictureWork& work, const TLayoutStreamSetup& setup) {
     const int32_t processors =
         setup.Processors > 0 ? setup.Processors : TMultiThread::ProcessorCount();
     TMultiThread pool(processors);
-    const size_t workers = size_t(std::max(pool.WorkerCount(), 1));
-    work.Resizers.resize(workers);
-    for (auto& resizer : work.Resizers)
-        resizer = NewLayoutResizer();
-    if (work.Buttons.size() >= workers && pool.WorkerCount() > 0) {
+    const size_t workers = size_t(pool.WorkerCount());
+    if (workers > 0 && work.Buttons.size() >= workers) {
+        work.Resizers.resize(workers);
+        for (auto& resizer : work.Resizers)
+            resizer = NewLayoutResizer();
         pool.Run(PreparePictureShare, &work);
     } else {
         // Fewer pictures than workers: one after another, each scaled over
-        // the whole pool.
+        // the whole pool (or on this thread when no worker could start).
+        auto resizer = NewLayoutResizer();
         for (size_t i = 0; i < work.Buttons.size(); ++i)
-            work.Prepare(i, *work.Resizers[0], &pool);
+            work.Prepare(i, *resizer, &pool);
     }
     for (const std::exception_ptr& error : work.Errors)
         if (error) std::rethrow_exception(error);
@@ -166,7 +173,7 @@ bool PreparePicture(const std::vector<uint8_t>& file, int32_t size, const TLayou
         ImageTo8Bit(image, pool);
     }
     png.clear();
-    return WritePngStream(png, image);
+    return WritePngStream(png, image, StreamPngLevel);
 }
 
 void WriteButtonRecord(TByteWriter& stream, const TButtonInfo& button,
@@ -215,6 +222,14 @@ void BuildLayoutStream(TByteWriter& stream, const TLayout& layout,
         }
         WriteButtonRecord(stream, *button, png);
     }
+}
+
+std::string LayoutStreamOfFile(const std::string& path, const TLayoutStreamSetup& setup) {
+    TLayout layout;
+    LoadLayout(path, layout);
+    TByteWriter stream;
+    BuildLayoutStream(stream, layout, setup);
+    return std::string(stream.Data().begin(), stream.Data().end());
 }
 
 } // namespace qv

@@ -41,6 +41,11 @@ struct TLayoutStreamSetup {
 // phone's grid keeps its place and the button still sends its command.
 void BuildLayoutStream(TByteWriter& stream, const TLayout& layout, const TLayoutStreamSetup& setup);
 
+// "/GetRemoconData": the layout file read into a layout of the request's
+// own (never the editor's), and its stream. Throws EOpenError or EReadError
+// when the file cannot be read.
+std::string LayoutStreamOfFile(const std::string& path, const TLayoutStreamSetup& setup);
+
 // Appends one button's record. For a picture button `png` is its prepared
 // picture, or null when it could not be prepared.
 void WriteButtonRecord(TByteWriter& stream, const TButtonInfo& button,

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "imaging/ImageData.h"
+#include "imglib/ImageData.h"
 
 namespace qv {
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "ImgrwTestSupport.h"
 #include "base/TextConv.h"
@@ -232,6 +233,133 @@ TEST_F(ImgrwReaders, AJpegWithAnOversizedHuffmanTableIsRefused) {
     at[6] = 100;
     TOwnedImage image;
     qv::DecodeImage(bytes, image.data);
+    EXPECT_EQ(image.data.Pixels, nullptr);
+    EXPECT_NE(LastLogLine().find("Huffman"), std::string::npos) << LastLogLine();
+}
+
+// blocks.jpg with an Exif segment (APP1) that gives `orientation`, in the
+// byte order of Intel ("II") or Motorola ("MM") processors.
+std::vector<uint8_t> WithExifOrientation(uint16_t orientation, bool intel) {
+    std::vector<uint8_t> tiff = {uint8_t(intel ? 'I' : 'M'), uint8_t(intel ? 'I' : 'M')};
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) tiff.push_back(uint8_t(v >> 8 * (intel ? i : bytes - 1 - i)));
+    };
+    put(42, 2);
+    put(8, 4); // the first directory
+    put(1, 2); // one entry: orientation, a 16-bit number
+    put(0x0112, 2), put(3, 2), put(1, 4), put(orientation, 2), put(0, 2);
+    put(0, 4); // no next directory
+    std::vector<uint8_t> app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    app1.insert(app1.end(), tiff.begin(), tiff.end());
+    app1[2] = uint8_t((app1.size() - 2) >> 8);
+    app1[3] = uint8_t(app1.size() - 2);
+    std::vector<uint8_t> bytes = qvtest::kBlocksJpg;
+    bytes.insert(bytes.begin() + 2, app1.begin(), app1.end());
+    return bytes;
+}
+
+// A photo stored sideways shows upright: every Exif orientation turns and
+// mirrors the picture. blocks.jpg is three blocks across, two down: red,
+// green, blue over white, black and dark (10, 20, 30); each case gives the
+// picture as it must show, row by row from the top.
+TEST_F(ImgrwReaders, AJpegShowsAsItsExifOrientationSays) {
+    struct TCase {
+        uint16_t orientation;
+        const char* rows;
+    } cases[] = {
+        {1, "RGB/WKD"}, {2, "BGR/DKW"}, {3, "DKW/BGR"}, {4, "WKD/RGB"},    {5, "RW/GK/BD"},
+        {6, "WR/KG/DB"}, {7, "DB/KG/WR"}, {8, "BD/GK/RW"}, {0, "RGB/WKD"}, {9, "RGB/WKD"},
+    };
+    const std::map<char, TPixel> colours = {{'R', {0, 0, 255}},   {'G', {0, 255, 0}}, {'B', {255, 0, 0}},
+                                            {'W', {255, 255, 255}}, {'K', {0, 0, 0}},   {'D', {30, 20, 10}}};
+    for (const TCase& t : cases)
+        for (bool intel : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "orientation " << t.orientation << (intel ? ", Intel" : ", Motorola"));
+            std::vector<std::string> rows;
+            for (std::string rest = t.rows; !rest.empty();) {
+                rows.push_back(rest.substr(0, rest.find('/')));
+                rest = rest.find('/') == std::string::npos ? "" : rest.substr(rest.find('/') + 1);
+            }
+            const int32_t across = int32_t(rows[0].size()), down = int32_t(rows.size());
+            TOwnedImage image;
+            qv::DecodeImage(WithExifOrientation(t.orientation, intel), image.data);
+            ASSERT_NE(image.data.Pixels, nullptr) << LastLogLine();
+            ExpectProgramLayout(image.data, across * 8, down * 8, 3);
+            for (int32_t by = 0; by < down; ++by)
+                for (int32_t bx = 0; bx < across; ++bx) {
+                    // The block's centre; stored rows run bottom first.
+                    const TPixel pixel = image.Pixel(bx * 8 + 4, (down - 1 - by) * 8 + 4);
+                    const TPixel& expected = colours.at(rows[by][bx]);
+                    for (int c = 0; c < 3; ++c)
+                        EXPECT_NEAR(pixel[c], expected[c], 3) << "block " << bx << "," << by << " should be " << rows[by][bx];
+                }
+        }
+}
+
+// An 8x8 JPEG of four components without an Adobe marker, as programs on
+// libjpeg write inks: red, stored inverted as Adobe does (c 255, m 0, y 0,
+// k 255). Quantisation all ones, a DC table of two codes, an AC table of EOB.
+std::vector<uint8_t> InkJpegWithoutAdobeMarker() {
+    std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    bytes.insert(bytes.end(), 64, 1);
+    const uint8_t rest[] = {
+        0xFF, 0xC0, 0x00, 0x14, 0x08, 0x00, 0x08, 0x00, 0x08, 0x04, 0x01, 0x11, 0x00, 0x02, 0x11, 0x00,
+        0x03, 0x11, 0x00, 0x04, 0x11, 0x00, 0xFF, 0xC4, 0x00, 0x15, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x0B, 0xFF, 0xC4, 0x00,
+        0x14, 0x10, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0xFF, 0xDA, 0x00, 0x0E, 0x04, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00,
+        0x00, 0x3F, 0x00, 0x3F, 0x82, 0xFF, 0x00, 0xCB, 0xFF, 0x00, 0x1F, 0xC3, 0xFF, 0xD9};
+    bytes.insert(bytes.end(), std::begin(rest), std::end(rest));
+    return bytes;
+}
+
+// libjpeg takes such a picture for inks; stb alone would take it for YCbCr
+// (a pale green instead of red).
+TEST_F(ImgrwReaders, AFourComponentJpegWithoutAdobeMarkerIsInks) {
+    TOwnedImage image;
+    qv::DecodeImage(InkJpegWithoutAdobeMarker(), image.data);
+    ASSERT_NE(image.data.Pixels, nullptr) << LastLogLine();
+    ExpectProgramLayout(image.data, 8, 8, 3);
+    for (int row = 0; row < 8; ++row)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(image.Pixel(x, row), (TPixel{0, 0, 255})) << x << "," << row;
+}
+
+// A zero-length data chunk is legal; stb_image would copy into a null
+// buffer for it (undefined behaviour that the sanitizers stop on).
+TEST_F(ImgrwReaders, APngWithAnEmptyDataChunkDecodes) {
+    std::vector<uint8_t> bytes = qvtest::kRgbPng;
+    const uint8_t data[4] = {'I', 'D', 'A', 'T'};
+    auto at = std::search(bytes.begin(), bytes.end(), data, data + 4) - 4; // the chunk's length
+    const uint8_t empty[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    bytes.insert(at, empty, empty + 12);
+    TOwnedImage image;
+    ASSERT_TRUE(qv::ReadPngStream(bytes, image.data)) << LastLogLine();
+    ExpectTheColourPicture(image);
+}
+
+// A 206-byte PNG whose data chunk claims 1.4 GB (the fuzzer's find): stb
+// would grow its buffer to 2 GB before finding the data missing.
+TEST_F(ImgrwReaders, APngDataChunkLongerThanTheFileIsRefusedBeforeAllocating) {
+    std::vector<uint8_t> bytes = qvtest::kRgbPng;
+    const uint8_t data[4] = {'I', 'D', 'A', 'T'};
+    auto length = std::search(bytes.begin(), bytes.end(), data, data + 4) - 4;
+    const uint8_t huge[4] = {0x54, 0x45, 0x00, 0x85};
+    std::copy(huge, huge + 4, length);
+    TOwnedImage image;
+    EXPECT_FALSE(qv::ReadPngStream(bytes, image.data));
+    EXPECT_EQ(image.data.Pixels, nullptr);
+    EXPECT_NE(LastLogLine().find("data chunk longer"), std::string::npos) << LastLogLine();
+}
+
+// A progressive scan that needs Huffman tables never defined: stb_image 2.27
+// would decode with uninitialised tables and read out of bounds (the
+// fuzzer's seed found-progressive-undefined-huffman.jpg).
+TEST_F(ImgrwReaders, AJpegScanWithoutItsHuffmanTablesIsRefused) {
+    const std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xC2, 0x00, 0x11, 0x08, 0x00, 0x14,
+                                        0x00, 0x18, 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01,
+                                        0x00, 0x11, 0x01, 0xFF, 0xDA, 0x00, 0x0C, 0x03};
+    TOwnedImage image;
+    EXPECT_FALSE(qv::ReadJpegStream(bytes, image.data));
     EXPECT_EQ(image.data.Pixels, nullptr);
     EXPECT_NE(LastLogLine().find("Huffman"), std::string::npos) << LastLogLine();
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/AlignedAlloc.h"
-#include "imaging/ImageData.h"
+#include "imglib/ImageData.h"
 #include "imaging/Imgrw.h"
 #include "platform/File.h"
 #include "platform/UserMessages.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "imaging/ImageData.h"
+#include "imglib/ImageData.h"
 
 namespace qvtest {
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "base/AlignedAlloc.h"
-#include "imaging/ImageData.h"
+#include "imglib/ImageData.h"
 
 namespace qvtest {
 

@@ -8,6 +8,7 @@
 #   gray-alpha.png  2x2 gray and alpha: top-left (200, 255), the others (40, 129)
 #   rgba.png        2x1 colour and alpha: (255,0,0,255), (0,0,255,0)
 #   colour.jpg      16x16 red;  cmyk.jpg  the same as inks;  gray.jpg  8x8 gray 128
+#   blocks.jpg      rgb.png eight times larger: 24x16, one 8x8 block per pixel
 set -euo pipefail
 cd "$(dirname "$0")"
 tmp=$(mktemp -d)
@@ -27,9 +28,10 @@ $c -size 2x1 xc:'rgba(255,0,0,1)' -fill 'rgba(0,0,255,0)' -draw 'color 1,0 point
 $c -size 16x16 xc:'rgb(255,0,0)' -strip -quality 100 "$tmp/colour.jpg"
 $c -size 16x16 xc:'rgb(255,0,0)' -colorspace CMYK -strip -quality 100 "$tmp/cmyk.jpg"
 $c -size 8x8 xc:'gray(128)' -colorspace Gray -strip -quality 100 "$tmp/gray.jpg"
+$c "$tmp/rgb.png" -scale 800% -sampling-factor 1x1 -quality 100 -strip "$tmp/blocks.jpg"
 {
   echo "// Made by make-fixtures.sh; do not edit."
-  for f in rgb.png picture.bmp picture.gif picture.tif picture.ico gray-alpha.png rgba.png colour.jpg cmyk.jpg gray.jpg; do
+  for f in rgb.png picture.bmp picture.gif picture.tif picture.ico gray-alpha.png rgba.png colour.jpg cmyk.jpg gray.jpg blocks.jpg; do
     name=k$(echo "$f" | sed -E 's/(^|[-.])([a-z])/\U\2/g')
     echo "inline const std::vector<uint8_t> $name = {"
     od -An -v -tx1 "$tmp/$f" | sed -E 's/ ([0-9a-f]{2})/0x\1,/g; s/^/   /'

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "TempDir.h"
 #include "imaging/ColorTables.h"
@@ -298,4 +299,33 @@ TEST_F(LayoutStream, SchedulingDoesNotChangeTheBytes) {
     EXPECT_EQ(Records(one).size(), 10u);
     for (int32_t processors : {2, 3, 8})
         EXPECT_EQ(Build(layout, processors), one) << processors;
+}
+
+// Requests run at once on their connection threads, each with its own pool,
+// resizers and hold on the codec library.
+TEST_F(LayoutStream, RequestsAtOnceGiveTheSameBytes) {
+    TLayout layout;
+    layout.Header = SampleHeader(0);
+    for (int i = 0; i < 6; ++i)
+        layout.Buttons.push_back(PictureButton(Png(50 + 9 * i, 40, 4,
+                                                   [i](int32_t x, int32_t row, int32_t c) {
+                                                       return (x * 3 + row * i + c * 60) & 255;
+                                                   }),
+                                               60 + 5 * i, i));
+    const std::string alone = Build(layout, 2);
+    std::vector<std::string> results(4);
+    std::vector<std::thread> requests;
+    for (size_t k = 0; k < results.size(); ++k)
+        requests.emplace_back([&, k] {
+            TByteWriter w;
+            TLayoutStreamSetup setup;
+            setup.ProgramDir = ProgramDir();
+            setup.Processors = 2;
+            BuildLayoutStream(w, layout, setup);
+            results[k].assign(w.Data().begin(), w.Data().end());
+        });
+    for (auto& t : requests)
+        t.join();
+    for (const std::string& r : results)
+        EXPECT_EQ(r, alone);
 }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "imglib/CodecApi.h"
-#include "imglib/DecodedPicture.h"
-#include "imglib/LibCallbacks.h"
+#include "DecodedPicture.h"
+#include "LibCallbacks.h"
 
 namespace {
 

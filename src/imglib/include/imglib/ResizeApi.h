@@ -4,15 +4,8 @@
 
 #include <cstdint>
 
-#include "imaging/ResizeKernelAbi.h"
-
-#ifndef IMGLIB_API
-#if defined(_WIN32)
-#define IMGLIB_API extern "C" __declspec(dllexport)
-#else
-#define IMGLIB_API extern "C" __attribute__((visibility("default")))
-#endif
-#endif
+#include "imglib/ImglibApi.h"
+#include "imglib/ResizeKernelAbi.h"
 
 IMGLIB_API const qv::TResizeInfo* GetGrayResizeInfo(int32_t reserved);
 IMGLIB_API const qv::TResizeInfo* GetRGBResizeInfo(int32_t reserved);

@@ -3,7 +3,7 @@
 // within float rounding and use the same work-area layout.
 #pragma once
 
-#include "imaging/ResizeKernelAbi.h"
+#include "imglib/ResizeKernelAbi.h"
 
 namespace qv {
 namespace imglib {

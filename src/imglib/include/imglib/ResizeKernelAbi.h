@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "imaging/JobProc.h"
+#include "imglib/JobProc.h"
 
 namespace qv {
 

@@ -8,13 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "imaging/ImageData.h"
-
-#if defined(_WIN32)
-#define IMGLIB_API extern "C" __declspec(dllexport)
-#else
-#define IMGLIB_API extern "C" __attribute__((visibility("default")))
-#endif
+#include "imglib/ImageData.h"
+#include "imglib/ImglibApi.h"
 
 namespace qv {
 
@@ -91,8 +86,8 @@ typedef void (*TSetCallbackProc)(TImgLogCallback log, TImgAllocCallback alloc,
 
 } // namespace qv
 
-// The exports, with plain C names (declared for the library's own build).
-#ifdef IMGLIB_BUILD
+// The exports, with plain C names. The program looks them up at run time;
+// the fuzz target links the library and calls them directly.
 IMGLIB_API int32_t read_png(qv::TPngReadBlock* block, const void* data, uint64_t size);
 IMGLIB_API int32_t read_jpeg(qv::TJpegReadBlock* block, const void* data, uint64_t size);
 IMGLIB_API int32_t read_wic(qv::TImageData* block, const void* data, uint32_t size);
@@ -100,4 +95,3 @@ IMGLIB_API int32_t read_wic_info(const qv::TImgChar16* path, qv::TWicInfo* info)
 IMGLIB_API int32_t write_png(const qv::TPngWriteBlock* block, void* stream);
 IMGLIB_API void set_callback(qv::TImgLogCallback log, qv::TImgAllocCallback alloc,
                              qv::TImgReleaseCallback release, qv::TImgWriteCallback write);
-#endif

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "imglib/CodecApi.h"
-#include "imglib/LibCallbacks.h"
-#include "imglib/RowOrder.h"
+#include "LibCallbacks.h"
+#include "RowOrder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The general decoder natively: the formats stb_image reads (PNG, JPEG, BMP,
 // GIF, PSD, TGA, PIC). On Windows the system's imaging component does
-// this job (codec_wic_win32.cpp).
+// this job (win32/WicCodecWin32.cpp).
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -9,7 +9,7 @@
 
 #include "base/TextConv.h"
 #include "imglib/CodecApi.h"
-#include "imglib/StbDecoder.h"
+#include "StbDecoder.h"
 
 IMGLIB_API int32_t read_wic(qv::TImageData* block, const void* data, uint32_t size) {
     if (!block) return 0;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "resize_layout.h"
-#include "resize_paths.h"
+#include "ResizeLayout.h"
+#include "ResizePaths.h"
 
 namespace qv {
 namespace imglib {
@@ -29,7 +29,7 @@ inline void EncodeLinear(const float* in, int n, const uint16_t* table, uint16_t
 
 inline void RoundLevels(const float* in, int n, uint16_t* out) { RoundLevelsFrom(0, in, n, out); }
 
-#include "resize_kernel_body.h"
+#include "ResizeKernelBody.h"
 
 } // namespace scalar
 } // namespace imglib

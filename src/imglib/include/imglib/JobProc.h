@@ -1,4 +1,5 @@
-// The job function that a worker pool runs on every worker at once.
+// The job function that a worker pool runs on every worker at once; the
+// image library's resize kernels are such jobs.
 #pragma once
 
 #include <cstdint>

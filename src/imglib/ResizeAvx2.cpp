@@ -3,8 +3,20 @@
 #include <immintrin.h>
 #include <type_traits>
 
-#include "resize_layout.h"
-#include "resize_paths.h"
+#include "ResizePaths.h"
+#include "imglib/ResizeKernelAbi.h"
+
+// Everything from here on is compiled for AVX2 with FMA, whatever the build's flags:
+// the path's own helpers and the kernels' body (ResizeLayout.h has internal
+// linkage, so this copy never stands in for another path's).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+#endif
+
+#include "ResizeLayout.h"
 
 namespace qv {
 namespace imglib {
@@ -107,8 +119,14 @@ inline void RoundLevels(const float* in, int n, uint16_t* out) {
     RoundLevelsFrom(k, in, n, out);
 }
 
-#include "resize_kernel_body.h"
+#include "ResizeKernelBody.h"
 
 } // namespace avx2
 } // namespace imglib
 } // namespace qv
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#elif defined(__GNUC__)
+#pragma GCC pop_options
+#endif

@@ -2,7 +2,7 @@
 // not hand out the inks of CMYK and YCCK pictures, so those always come
 // converted to colour, whatever the block's InkChannels asks.
 #include "imglib/CodecApi.h"
-#include "imglib/StbDecoder.h"
+#include "StbDecoder.h"
 
 IMGLIB_API int32_t read_jpeg(qv::TJpegReadBlock* block, const void* data, uint64_t size) {
     if (!block) return 0;

@@ -1,5 +1,5 @@
 // The resize kernels, written once and compiled once per instruction-set path
-// (resize_scalar.cpp, resize_sse2.cpp, resize_avx2.cpp). The including file
+// (ResizeScalar.cpp, ResizeSse2.cpp, ResizeAvx2.cpp). The including file
 // opens the path's namespace and defines, before including this:
 //   constexpr int VecFloats;          floats per vector (1 for scalar)
 //   template <int P> void AccumulateHorz(const float* src, const float* w, int n, float* out);
@@ -7,7 +7,7 @@
 //   void AccumulateVert(float* line, const float* rows, int rowFloats, const float* w, int n, int len);
 //       line[k] = sum over t < n of w[t] * rows[t * rowFloats + k], for k < len
 //   void EncodeLinear(const float* in, int n, const uint16_t* table, uint16_t* out);
-//       out[k] = table[EncodeIndex(in[k] clamped to 0..16320)] (resize_layout.h), for k < n
+//       out[k] = table[EncodeIndex(in[k] clamped to 0..16320)] (ResizeLayout.h), for k < n
 //   void RoundLevels(const float* in, int n, uint16_t* out);
 //       out[k] = in[k] clamped to 0..16320 and rounded, for k < n
 // This file includes nothing: everything it needs is included before the
