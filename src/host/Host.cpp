@@ -10,7 +10,6 @@
 #include "catalogue/EpgLibrary.h"
 #include "catalogue/LocalTime.h"
 #include "host/CommandHandler.h"
-#include "imaging/ColorTables.h"
 #include "host/Discovery.h"
 #include "host/DriverCatalogue.h"
 #include "host/HttpServer.h"
@@ -155,10 +154,7 @@ void THostImpl::StopServers() {
     FEpgManager.reset();
 }
 
-THost::THost(const THostPlatform& platform) {
-    InitColorTables(); // the image code's tables, built once before anything resizes
-    FImpl = std::make_unique<THostImpl>(platform);
-}
+THost::THost(const THostPlatform& platform) { FImpl = std::make_unique<THostImpl>(platform); }
 THost::~THost() = default;
 TStartResult THost::StartServers(const TServerSettings& settings) { return FImpl->StartServers(settings); }
 void THost::StopServers() { FImpl->StopServers(); }

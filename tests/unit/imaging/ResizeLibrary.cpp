@@ -1,6 +1,5 @@
 #include "imaging/ResizeLibrary.h"
 
-#include "imaging/ColorTables.h"
 #include "imaging/ResizeKernels.h"
 #include "platform/File.h"
 
@@ -19,7 +18,6 @@ bool LoadResizeLibrary() {
         const char* name = "/libimglib.so";
 #endif
         if (!ResizeLibrary().Load(qv::ProgramDir() + name)) return false;
-        qv::InitColorTables();
         return qv::BindResizeKernels(ResizeLibrary());
     }();
     return loaded;

@@ -1,5 +1,5 @@
 // The image library as the tests use it: loaded once from beside the test
-// program, its resize kernels bound, the colour tables built.
+// program, its resize kernels bound.
 #pragma once
 
 #include <cstdint>
