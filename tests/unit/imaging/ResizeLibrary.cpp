@@ -33,4 +33,9 @@ int32_t GetResizePath() {
     return fn ? fn() : -1;
 }
 
+const char* ResizePathName(int32_t path) {
+    static const char* const names[] = {"Scalar", "SSE2", "AVX2"};
+    return path >= 0 && path < 3 ? names[path] : "Unknown";
+}
+
 } // namespace qvtest
