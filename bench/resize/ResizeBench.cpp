@@ -16,7 +16,6 @@
 
 #include "Peers.h"
 #include "base/AlignedAlloc.h"
-#include "imaging/ColorTables.h"
 #include "imaging/Imgrw.h"
 #include "imaging/MultiThread.h"
 #include "imaging/ReferenceResampler.h"
@@ -243,7 +242,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "resize_bench: cannot load libimglib.so beside the program\n");
         return 1;
     }
-    InitColorTables();
     const int32_t cores = TMultiThread::ProcessorCount();
     TMultiThread pool(cores);
     const std::vector<TPeer> peers = oursOnly ? std::vector<TPeer>{} : Peers();

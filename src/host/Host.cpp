@@ -11,7 +11,6 @@
 #include "catalogue/LocalTime.h"
 #include "base/Path.h"
 #include "host/CommandHandler.h"
-#include "imaging/ColorTables.h"
 #include "layout/LayoutFile.h"
 #include "layout/LayoutStream.h"
 #include "host/Discovery.h"
@@ -176,10 +175,7 @@ void THostImpl::StopServers() {
     FEpgManager.reset();
 }
 
-THost::THost(const THostPlatform& platform) {
-    InitColorTables(); // the image code's tables, built once before anything resizes
-    FImpl = std::make_unique<THostImpl>(platform);
-}
+THost::THost(const THostPlatform& platform) { FImpl = std::make_unique<THostImpl>(platform); }
 THost::~THost() = default;
 TStartResult THost::StartServers(const TServerSettings& settings) { return FImpl->StartServers(settings); }
 void THost::StopServers() { FImpl->StopServers(); }

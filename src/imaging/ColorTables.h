@@ -1,5 +1,5 @@
-// The sRGB transfer tables of the linear-light engines, built once at start
-// and read-only afterwards.
+// The sRGB transfer tables of the linear-light engines, built once before
+// the first linear resize and read-only afterwards.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,9 @@ extern float SrgbToLinear16[16321];
 // level k.
 extern uint16_t LinearToSrgb[8192 + 16321];
 
-// Fills the three tables. Call once before the first resize.
+// Fills the three tables the first time it is called, from whichever thread;
+// later calls return at once. The linear engines call it before they hand
+// the tables to the kernels, so no owner needs to.
 void InitColorTables();
 
 } // namespace qv

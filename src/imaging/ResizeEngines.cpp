@@ -105,6 +105,7 @@ void TCustomResize::StoreFormat() {
     FVertGroup = format.VertGroup;
     FJob.SrcStride2 = FJob.SrcStride;
     if (format.Linear) {
+        InitColorTables();
         FJob.DecodeTable = FBits == 8 ? SrgbToLinear8 : SrgbToLinear16;
         FJob.EncodeTable = LinearToSrgb;
     }

@@ -11,26 +11,28 @@ constexpr size_t kChunkFrame = 12; // length, type, and the check after the data
 
 struct TChunk {
     size_t At;      // offset of its length field
-    uint64_t Bytes; // frame and data
+    uint64_t Bytes; // frame and data, as the chunk claims them
     bool Data;      // an IDAT chunk
+    bool Empty;     // of length zero
     bool Whole;     // all its bytes are there
 };
 
-// Calls visit(chunk) for each chunk after the signature whose frame is
-// there, up to the image end or the first chunk that runs past the data.
+// Calls visit(chunk) for each chunk after the signature whose length and
+// type are there, up to the image end or the first chunk that runs past the
+// data.
 template <typename Visit> void ForEachChunk(const uint8_t* data, size_t size, Visit visit) {
     if (!data || size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0)
         return;
     size_t at = sizeof kSignature;
-    while (size - at >= kChunkFrame) {
+    while (size - at >= 8) {
         const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 |
                                 uint32_t(data[at + 2]) << 8 | data[at + 3];
-        const TChunk chunk{at, kChunkFrame + uint64_t(length),
-                           std::memcmp(data + at + 4, "IDAT", 4) == 0,
-                           length <= size - at - kChunkFrame};
+        const uint64_t bytes = kChunkFrame + uint64_t(length);
+        const TChunk chunk{at, bytes, std::memcmp(data + at + 4, "IDAT", 4) == 0, length == 0,
+                           bytes <= size - at};
         visit(chunk);
         if (!chunk.Whole || std::memcmp(data + at + 4, "IEND", 4) == 0) return;
-        at += size_t(chunk.Bytes);
+        at += size_t(bytes);
     }
 }
 
@@ -53,12 +55,10 @@ std::vector<uint8_t> PngWithoutEmptyDataChunks(const uint8_t* data, size_t size)
     std::vector<uint8_t> out(data, data + sizeof kSignature);
     size_t end = sizeof kSignature;
     ForEachChunk(data, size, [&](const TChunk& c) {
-        if (!c.Whole) return;
-        if (!c.Data || c.Bytes > kChunkFrame)
-            out.insert(out.end(), data + c.At, data + c.At + c.Bytes);
-        end = c.At + size_t(c.Bytes);
+        end = c.Whole ? c.At + size_t(c.Bytes) : size; // a chunk cut short runs to the end
+        if (!(c.Data && c.Empty)) out.insert(out.end(), data + c.At, data + end);
     });
-    out.insert(out.end(), data + end, data + size); // whatever follows the last whole chunk
+    out.insert(out.end(), data + end, data + size); // whatever follows the image end
     return out;
 }
 

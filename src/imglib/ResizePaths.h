@@ -5,6 +5,21 @@
 
 #include "imglib/ResizeKernelAbi.h"
 
+// QV_PATH_TARGET_PUSH("avx2,fma") ... QV_PATH_TARGET_POP(): everything
+// between is compiled for those instruction sets, whatever the build's
+// flags. A path opens it after its outside headers and before
+// ResizeLayout.h, whose helpers have internal linkage, so the path's copies
+// never stand in for another path's.
+#define QV_PATH_PRAGMA(text) _Pragma(#text)
+#if defined(__clang__)
+#define QV_PATH_TARGET_PUSH(isa) \
+    QV_PATH_PRAGMA(clang attribute push(__attribute__((target(isa))), apply_to = function))
+#define QV_PATH_TARGET_POP() QV_PATH_PRAGMA(clang attribute pop)
+#else
+#define QV_PATH_TARGET_PUSH(isa) QV_PATH_PRAGMA(GCC push_options) QV_PATH_PRAGMA(GCC target(isa))
+#define QV_PATH_TARGET_POP() QV_PATH_PRAGMA(GCC pop_options)
+#endif
+
 namespace qv {
 namespace imglib {
 

@@ -6,15 +6,7 @@
 #include "ResizePaths.h"
 #include "imglib/ResizeKernelAbi.h"
 
-// Everything from here on is compiled for SSE2, whatever the build's flags:
-// the path's own helpers and the kernels' body (ResizeLayout.h has internal
-// linkage, so this copy never stands in for another path's).
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("sse2"))), apply_to = function)
-#elif defined(__GNUC__)
-#pragma GCC push_options
-#pragma GCC target("sse2")
-#endif
+QV_PATH_TARGET_PUSH("sse2")
 
 #include "ResizeLayout.h"
 
@@ -113,8 +105,4 @@ inline void RoundLevels(const float* in, int n, uint16_t* out) {
 } // namespace imglib
 } // namespace qv
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#elif defined(__GNUC__)
-#pragma GCC pop_options
-#endif
+QV_PATH_TARGET_POP()

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "ImgrwTestSupport.h"
-#include "imaging/ColorTables.h"
 #include "imaging/MultiThread.h"
 #include "imaging/Resize.h"
 
@@ -171,11 +170,11 @@ TEST(ImageTo8Bit, MapsTheTopLevelsAsGiven) {
 
 // A button's picture on its way to the phone: a uniform picture resized in
 // linear light and brought back to 8 bits keeps its level, at every level
-// and for every channel count the resampler takes.
+// and for every channel count the resampler takes. Nothing here builds the
+// colour tables: the resampler does that itself before it first needs them.
 TEST(ImageTo8Bit, AUniformPictureResizedComesBackAtItsLevel) {
     qvtest::TLibraryHold hold;
     ASSERT_TRUE(hold.loaded);
-    qv::InitColorTables();
     for (int32_t channels : {1, 3, 4}) {
         qv::TResizer resizer;
         resizer.SetWeightSetters(std::make_unique<qv::TLanczos>(2), std::make_unique<qv::TLanczos>(2), true);

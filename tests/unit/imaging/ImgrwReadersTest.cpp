@@ -325,16 +325,24 @@ TEST_F(ImgrwReaders, AFourComponentJpegWithoutAdobeMarkerIsInks) {
 }
 
 // A zero-length data chunk is legal; stb_image would copy into a null
-// buffer for it (undefined behaviour that the sanitizers stop on).
-TEST_F(ImgrwReaders, APngWithAnEmptyDataChunkDecodes) {
-    std::vector<uint8_t> bytes = qvtest::kRgbPng;
-    const uint8_t data[4] = {'I', 'D', 'A', 'T'};
-    auto at = std::search(bytes.begin(), bytes.end(), data, data + 4) - 4; // the chunk's length
+// buffer for it (undefined behaviour that the sanitizers stop on), also when
+// the file ends inside the chunk's check (the fuzzer's find).
+TEST_F(ImgrwReaders, APngWithAnEmptyDataChunkDecodesOrIsRefusedCleanly) {
     const uint8_t empty[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
-    bytes.insert(at, empty, empty + 12);
+    std::vector<uint8_t> before = qvtest::kRgbPng;
+    const uint8_t data[4] = {'I', 'D', 'A', 'T'};
+    before.insert(std::search(before.begin(), before.end(), data, data + 4) - 4, empty, empty + 12);
+    // The picture's header, then an empty data chunk whose check is cut short.
+    std::vector<uint8_t> cut(qvtest::kRgbPng.begin(), qvtest::kRgbPng.begin() + 33);
+    cut.insert(cut.end(), empty, empty + 11);
+    {
+        TOwnedImage image;
+        ASSERT_TRUE(qv::ReadPngStream(before, image.data)) << LastLogLine();
+        ExpectTheColourPicture(image);
+    }
     TOwnedImage image;
-    ASSERT_TRUE(qv::ReadPngStream(bytes, image.data)) << LastLogLine();
-    ExpectTheColourPicture(image);
+    EXPECT_FALSE(qv::ReadPngStream(cut, image.data));
+    EXPECT_EQ(image.data.Pixels, nullptr);
 }
 
 // A 206-byte PNG whose data chunk claims 1.4 GB (the fuzzer's find): stb

@@ -61,7 +61,7 @@ struct TExtremeShapes : testing::TestWithParam<int32_t> {
 
 } // namespace
 
-TEST_P(TExtremeShapes, AreResizedWhole_OrRefusedWithThePictureLeftAlone) {
+TEST_P(TExtremeShapes, AreResizedWholeOrRefusedLeavingThePictureAlone) {
     TPathGuard guard;
     const int32_t path = GetParam();
     if (SetResizePath(path) != path) GTEST_SKIP() << "the processor lacks path " << path;
@@ -93,10 +93,7 @@ TEST_P(TExtremeShapes, AreResizedWhole_OrRefusedWithThePictureLeftAlone) {
 }
 
 namespace {
-std::string PathName(const testing::TestParamInfo<int32_t>& info) {
-    static const char* const names[] = {"Scalar", "SSE2", "AVX2"};
-    return names[info.param];
-}
+std::string PathName(const testing::TestParamInfo<int32_t>& info) { return ResizePathName(info.param); }
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Paths, TExtremeShapes, testing::Values(0, 1, 2), PathName);

@@ -140,10 +140,7 @@ TEST_P(TVectorKernels, AgreeWithTheScalarPath) {
 }
 
 namespace {
-std::string PathName(const testing::TestParamInfo<int32_t>& info) {
-    static const char* const names[] = {"Scalar", "SSE2", "AVX2"};
-    return names[info.param];
-}
+std::string PathName(const testing::TestParamInfo<int32_t>& info) { return ResizePathName(info.param); }
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Paths, TKernels, testing::Values(0, 1, 2), PathName);

@@ -1,6 +1,5 @@
 #include "imaging/ResizeLibrary.h"
 
-#include "imaging/ColorTables.h"
 #include "imaging/ResizeKernels.h"
 #include "platform/File.h"
 
@@ -19,7 +18,6 @@ bool LoadResizeLibrary() {
         const char* name = "/libimglib.so";
 #endif
         if (!ResizeLibrary().Load(qv::ProgramDir() + name)) return false;
-        qv::InitColorTables();
         return qv::BindResizeKernels(ResizeLibrary());
     }();
     return loaded;
@@ -33,6 +31,11 @@ int32_t SetResizePath(int32_t path) {
 int32_t GetResizePath() {
     auto fn = ResizeLibrary().Function<int32_t (*)()>("get_resize_path");
     return fn ? fn() : -1;
+}
+
+const char* ResizePathName(int32_t path) {
+    static const char* const names[] = {"Scalar", "SSE2", "AVX2"};
+    return path >= 0 && path < 3 ? names[path] : "Unknown";
 }
 
 } // namespace qvtest

@@ -1,5 +1,5 @@
 // The image library as the tests use it: loaded once from beside the test
-// program, its resize kernels bound, the colour tables built.
+// program, its resize kernels bound.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,8 @@ qv::TDynamicLibrary& ResizeLibrary();
 // The library's choice of instruction-set path (0 scalar, 1 SSE2, 2 AVX2).
 int32_t SetResizePath(int32_t path);
 int32_t GetResizePath();
+// "Scalar", "SSE2" or "AVX2": the name of a path in test names.
+const char* ResizePathName(int32_t path);
 
 // Restores the default path when it goes out of scope.
 struct TPathGuard {
