@@ -17,6 +17,7 @@
 #include "host/ListReplies.h"
 #include "host/ListState.h"
 #include "host/UdpServer.h"
+#include "host/app/ViewerLaunch.h"
 #include "host/ViewerBridge.h"
 #include "host/ViewerCodes.h"
 #include "platform/File.h"
@@ -50,6 +51,11 @@ class THostImpl {
         // then finds no viewer and runs the layout's power-off action.
         FBridge.Record().Clear();
     }
+    void LaunchViewer() {
+        FBridge.LaunchViewer(
+            ViewerLaunchRequest(FSettings.TVTestPath, FSettings.TVTestOption, FSettings.AffinityMask));
+    }
+    TWindow GetViewerWindow() { return FBridge.GetViewerWindow(); }
 
   private:
     bool StartHttp();
@@ -167,5 +173,7 @@ uint16_t THost::DiscoveryPort() const { return FImpl->DiscoveryPort(); }
 bool THost::ViewerBridgeReady() const { return FImpl->ViewerBridgeReady(); }
 void THost::CloseViewer() { FImpl->CloseViewer(); }
 void THost::PowerButton() { FImpl->PowerButton(); }
+void THost::LaunchViewer() { FImpl->LaunchViewer(); }
+uintptr_t THost::GetViewerWindow() { return FImpl->GetViewerWindow(); }
 
 } // namespace qv
