@@ -1,0 +1,220 @@
+#include "layout/LayoutStream.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <limits>
+
+#include "base/AlignedAlloc.h"
+#include "imaging/Imgrw.h"
+#include "imaging/MultiThread.h"
+#include "imaging/Resize.h"
+#include "imaging/WeightSetter.h"
+#include "platform/UserMessages.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int32_t Int32Max = std::numeric_limits<int32_t>::max();
+
+// Owns the pixels of one image record.
+struct TImageHold {
+    TImageData Image{};
+    TImageHold() = default;
+    TImageHold(const TImageHold&) = delete;
+    TImageHold& operator=(const TImageHold&) = delete;
+    ~TImageHold() { AlignedFree(Image.Pixels); }
+};
+
+// One hold on the codec library for the whole build.
+struct TImageLibraryHold {
+    explicit TImageLibraryHold(const TLayoutStreamSetup& setup) {
+        struct TSilent : IUserMessages {
+            void ShowError(const std::string&) override {}
+            void ShowWarning(const std::string&, const std::string&) override {}
+        } silent;
+        LoadImageLibrary(setup.ProgramDir, setup.Messages ? *setup.Messages : silent);
+    }
+    ~TImageLibraryHold() { UnloadImageLibrary(); }
+};
+
+// The canvas height for a picture of height h at `size` percent of the
+// button. A size outside 1..100 (only a file not written by the editor holds
+// one) counts as the nearest of the two, so the canvas always holds the whole
+// picture. 0 when the canvas cannot be made.
+int32_t CanvasHeight(int32_t h, int32_t size) {
+    size = std::clamp(size, 1, 100);
+    const double height = std::trunc(h * 100.0 / size + 0.5);
+    return height <= Int32Max - 3 ? static_cast<int32_t>(height) : 0;
+}
+
+// Replaces `image` by its canvas: the same width, channels and stride, H
+// rows, the picture's rows in the middle ((H - h) div 2 empty rows below it,
+// as rows are stored bottom first) and zeros (black, or transparent for
+// 4 channels) elsewhere.
+bool PlaceOnCanvas(TImageData& image, int32_t size) {
+    const int32_t H = CanvasHeight(image.Height, size);
+    const uint64_t bytes = uint64_t(image.Stride) * (uint64_t(H) + 3);
+    if (H <= 0 || bytes > std::numeric_limits<size_t>::max() / 2) return false;
+    auto* pixels = static_cast<uint8_t*>(AlignedAlloc(size_t(bytes), 64));
+    if (!pixels) return false;
+    std::memset(pixels, 0, size_t(bytes));
+    const size_t rowBytes = size_t(image.Width) * size_t(image.Channels);
+    const int32_t below = (H - image.Height) / 2;
+    for (int32_t y = 0; y < image.Height; ++y)
+        std::memcpy(pixels + size_t(below + y) * size_t(image.Stride),
+                    image.Pixels + size_t(y) * size_t(image.Stride), rowBytes);
+    AlignedFree(image.Pixels);
+    image.Pixels = pixels;
+    image.Height = H;
+    return true;
+}
+
+// The phone's button height T (from the design width and the button height
+// in percent of it) and the width W that keeps the canvas's proportions, at
+// least 1. False when the header gives no usable height.
+bool TargetSize(const TLayoutHeader& header, const TImageData& canvas, int32_t& W, int32_t& T) {
+    const double t = std::trunc(double(header.Width) * double(header.ButtonHeight) / 100 + 0.5);
+    if (!(t >= 1 && t <= Int32Max)) return false; // also NaN
+    T = static_cast<int32_t>(t);
+    const int64_t w = int64_t(T) * canvas.Width / canvas.Height;
+    if (w > Int32Max) return false;
+    W = std::max<int32_t>(1, static_cast<int32_t>(w));
+    return true;
+}
+
+// The pictures of one build, prepared one whole picture per worker: small
+// pictures gain little from splitting one over the pool, and decoding and
+// encoding cannot be split at all.
+struct TPictureWork {
+    const TLayoutHeader* Header = nullptr;
+    std::vector<const TButtonInfo*> Buttons;
+    std::vector<std::vector<uint8_t>> Pngs;
+    std::vector<char> Prepared;
+    std::vector<std::exception_ptr> Errors;
+    std::vector<std::unique_ptr<TResizer>> Resizers; // one per worker
+    std::atomic<size_t> Next{0};
+
+    void Prepare(size_t i, TResizer& resizer, TMultiThread* pool) {
+        try {
+            const TButtonInfo& b = *Buttons[i];
+            Prepared[i] = PreparePicture(*b.PictureFile, b.Size, *Header, resizer, pool, Pngs[i]);
+        } catch (...) {
+            Errors[i] = std::current_exception(); // a worker must not end by an exception
+        }
+    }
+};
+
+void PreparePictureShare(int32_t index, int32_t count, void* data) {
+    auto& work = *static_cast<TPictureWork*>(data);
+    for (size_t i; (i = work.Next.fetch_add(1)) < work.Buttons.size();)
+        work.Prepare(i, *work.Resizers[index], nullptr);
+}
+
+void PreparePictures(TPictureWork& work, const TLayoutStreamSetup& setup) {
+    const int32_t processors =
+        setup.Processors > 0 ? setup.Processors : TMultiThread::ProcessorCount();
+    TMultiThread pool(processors);
+    const size_t workers = size_t(std::max(pool.WorkerCount(), 1));
+    work.Resizers.resize(workers);
+    for (auto& resizer : work.Resizers)
+        resizer = NewLayoutResizer();
+    if (work.Buttons.size() >= workers && pool.WorkerCount() > 0) {
+        pool.Run(PreparePictureShare, &work);
+    } else {
+        // Fewer pictures than workers: one after another, each scaled over
+        // the whole pool.
+        for (size_t i = 0; i < work.Buttons.size(); ++i)
+            work.Prepare(i, *work.Resizers[0], &pool);
+    }
+    for (const std::exception_ptr& error : work.Errors)
+        if (error) std::rethrow_exception(error);
+}
+
+} // namespace
+
+std::unique_ptr<TResizer> NewLayoutResizer() {
+    auto resizer = std::make_unique<TResizer>();
+    resizer->SetWeightSetters(std::make_unique<TLanczos>(2), std::make_unique<TLanczos>(2), true);
+    return resizer;
+}
+
+void WriteBE32(TByteWriter& stream, uint32_t value) {
+    stream.U32BE(value);
+}
+
+void WriteUtf8Text(TByteWriter& stream, const std::string& text) {
+    WriteBE32(stream, static_cast<uint32_t>(text.size()));
+    stream.String(text);
+}
+
+bool PreparePicture(const std::vector<uint8_t>& file, int32_t size, const TLayoutHeader& header,
+                    TResizer& resizer, TMultiThread* pool, std::vector<uint8_t>& png) {
+    TImageHold hold;
+    TImageData& image = hold.Image;
+    DecodeImage(file, image);
+    if (!image.Pixels || image.Width <= 0 || image.Height <= 0 || image.Bits != 8) return false;
+    if (image.Channels != 1 && image.Channels != 3 && image.Channels != 4) return false;
+    if (!PlaceOnCanvas(image, size)) return false;
+    int32_t W = 0, T = 0;
+    if (!TargetSize(header, image, W, T)) return false;
+    if (W != image.Width || T != image.Height) {
+        if (!resizer.Resize(image, W, T, image.Channels == 4, pool)) return false;
+        ImageTo8Bit(image, pool);
+    }
+    png.clear();
+    return WritePngStream(png, image);
+}
+
+void WriteButtonRecord(TByteWriter& stream, const TButtonInfo& button,
+                       const std::vector<uint8_t>* png) {
+    if (button.PictureFile && png) {
+        WriteBE32(stream, 1);
+        WriteBE32(stream, static_cast<uint32_t>(png->size()));
+        stream.Bytes(png->data(), png->size());
+    } else {
+        WriteBE32(stream, 0);
+        WriteUtf8Text(stream, button.Text.empty() ? std::string(" ") : button.Text);
+        WriteBE32(stream, button.Size);
+    }
+    WriteBE32(stream, button.Command);
+}
+
+void BuildLayoutStream(TByteWriter& stream, const TLayout& layout,
+                       const TLayoutStreamSetup& setup) {
+    const TLayoutHeader& h = layout.Header;
+    WriteBE32(stream, h.Columns);
+    WriteBE32(stream, static_cast<uint32_t>(layout.Buttons.size()));
+    for (float v : {h.ButtonHeight, h.HSpacing, h.VSpacing})
+        WriteBE32(stream, FloatBits(v));
+    for (int32_t v : {h.FixedRows, h.BackColor, h.BackColor2})
+        WriteBE32(stream, v);
+
+    TPictureWork work;
+    work.Header = &h;
+    for (const auto& button : layout.Buttons)
+        if (button->PictureFile) work.Buttons.push_back(button.get());
+    if (!work.Buttons.empty()) {
+        // Only a layout with pictures needs the codec library and a pool.
+        work.Pngs.resize(work.Buttons.size());
+        work.Prepared.resize(work.Buttons.size());
+        work.Errors.resize(work.Buttons.size());
+        TImageLibraryHold library(setup);
+        PreparePictures(work, setup);
+    }
+
+    size_t picture = 0;
+    for (const auto& button : layout.Buttons) {
+        const std::vector<uint8_t>* png = nullptr;
+        if (button->PictureFile) {
+            if (work.Prepared[picture]) png = &work.Pngs[picture];
+            ++picture;
+        }
+        WriteButtonRecord(stream, *button, png);
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,301 @@
+#include "layout/LayoutStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "TempDir.h"
+#include "imaging/ColorTables.h"
+#include "imaging/ImgrwTestSupport.h"
+#include "layout/LayoutBytes.h"
+#include "platform/File.h"
+
+using namespace qv;
+using namespace qvtest;
+
+namespace {
+
+class LayoutStream : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { InitColorTables(); }
+
+    // A PNG file of an 8-bit picture, written by the real library.
+    template <typename Value>
+    std::vector<uint8_t> Png(int32_t width, int32_t height, int32_t channels, Value value) {
+        TOwnedImage image;
+        FillImage(image, width, height, channels, value);
+        std::vector<uint8_t> png;
+        EXPECT_TRUE(WritePngStream(png, image.data));
+        return png;
+    }
+
+    static std::unique_ptr<TButtonInfo> PictureButton(std::vector<uint8_t> file, int32_t size,
+                                                      int32_t command) {
+        auto b = std::make_unique<TButtonInfo>();
+        b->PictureFile = std::make_unique<std::vector<uint8_t>>(std::move(file));
+        b->Size = size;
+        b->Command = command;
+        return b;
+    }
+
+    static std::unique_ptr<TButtonInfo> CaptionButton(const std::string& text, int32_t size,
+                                                      int32_t command) {
+        auto b = std::make_unique<TButtonInfo>();
+        b->Text = text;
+        b->Size = size;
+        b->Command = command;
+        return b;
+    }
+
+    std::string Build(const TLayout& layout, int32_t processors = 0) {
+        TByteWriter w;
+        TLayoutStreamSetup setup;
+        setup.ProgramDir = ProgramDir();
+        setup.Messages = &messages;
+        setup.Processors = processors;
+        BuildLayoutStream(w, layout, setup);
+        return std::string(w.Data().begin(), w.Data().end());
+    }
+
+    // The records after the head, as the phone reads them.
+    struct TRecord {
+        int32_t Kind = -1;
+        std::string Data; // the caption or the PNG file
+        int32_t Size = 0; // captions only
+        int32_t Command = 0;
+    };
+    static std::vector<TRecord> Records(const std::string& stream) {
+        TByteReader r(stream.data(), stream.size());
+        r.Skip(4);
+        const int32_t count = r.I32BE();
+        r.Skip(24);
+        std::vector<TRecord> records(count);
+        for (TRecord& rec : records) {
+            rec.Kind = r.I32BE();
+            rec.Data = r.String(size_t(r.I32BE()));
+            if (rec.Kind == 0) rec.Size = r.I32BE();
+            rec.Command = r.I32BE();
+        }
+        EXPECT_EQ(r.Remaining(), 0u);
+        return records;
+    }
+
+    static void DecodePng(const std::string& png, TOwnedImage& image) {
+        ASSERT_TRUE(ReadPngStream(std::vector<uint8_t>(png.begin(), png.end()), image.data));
+    }
+
+    static TLayout OneButtonLayout(std::unique_ptr<TButtonInfo> button, int32_t width = 480,
+                                   float height = 12.5f) {
+        TLayout layout;
+        layout.Header = SampleHeader(1);
+        layout.Header.Width = width;
+        layout.Header.ButtonHeight = height;
+        layout.Buttons.push_back(std::move(button));
+        return layout;
+    }
+
+    TLibraryHold library; // the tests write their PNG fixtures with it
+    TRecordingMessages messages;
+};
+
+} // namespace
+
+TEST_F(LayoutStream, EmptyLayoutIsTheHeadAlone) {
+    TLayout layout;
+    layout.Header = SampleHeader(0);
+    EXPECT_EQ(Build(layout), std::string("\0\0\0\4"        // Columns
+                                         "\0\0\0\0"        // ButtonCount
+                                         "\x41\x48\0\0"    // ButtonHeight 12.5
+                                         "\x3f\xc0\0\0"    // HSpacing 1.5
+                                         "\x40\0\0\0"      // VSpacing 2.0
+                                         "\0\0\0\3"        // FixedRows
+                                         "\0\x20\x30\x40"  // BackColor
+                                         "\0\x10\x20\x30", // BackColor2
+                                         32));
+}
+
+TEST_F(LayoutStream, CaptionRecords) {
+    TByteWriter w;
+    WriteButtonRecord(w, *CaptionButton("abc", 40, 5), nullptr);
+    EXPECT_EQ(std::string(w.Data().begin(), w.Data().end()),
+              std::string("\0\0\0\0\0\0\0\3abc\0\0\0\x28\0\0\0\5", 19));
+
+    TLayout layout;
+    layout.Header = SampleHeader(2);
+    layout.Buttons.push_back(CaptionButton("", 30, 7));
+    layout.Buttons.push_back(CaptionButton("録画", 50, 8));
+    const auto records = Records(Build(layout));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].Kind, 0);
+    EXPECT_EQ(records[0].Data, " ");
+    EXPECT_EQ(records[0].Size, 30);
+    EXPECT_EQ(records[0].Command, 7);
+    EXPECT_EQ(records[1].Data, "録画"); // UTF-8 towards the phone
+}
+
+TEST_F(LayoutStream, PictureIsPlacedOnItsCanvasAndScaled) {
+    // 100 x 50 at Size 50: a 100 x 100 canvas with 25 empty rows below and
+    // above; ButtonHeight 12.5 of 480 makes it 60 x 60.
+    auto png = Png(100, 50, 3, [](int32_t, int32_t, int32_t c) { return c == 2 ? 200 : 0; });
+    const auto records = Records(Build(OneButtonLayout(PictureButton(png, 50, 9))));
+    ASSERT_EQ(records[0].Kind, 1);
+    EXPECT_EQ(records[0].Command, 9);
+    TOwnedImage out;
+    DecodePng(records[0].Data, out);
+    EXPECT_EQ(out.data.Width, 60);
+    EXPECT_EQ(out.data.Height, 60);
+    EXPECT_EQ(out.data.Channels, 3);
+    // Stored rows 0..14 and 45..59 are the canvas's black; the middle is red.
+    for (int32_t row : {0, 10, 49, 59})
+        EXPECT_EQ(out.Pixel(30, row), (std::vector<uint8_t>{0, 0, 0})) << row;
+    for (int32_t row : {20, 30, 39})
+        EXPECT_EQ(out.Pixel(30, row), (std::vector<uint8_t>{0, 0, 200})) << row;
+}
+
+TEST_F(LayoutStream, PictureSizes) {
+    const struct {
+        const char* name;
+        int32_t w, h, size, width;
+        float buttonHeight;
+        int32_t outW, outH;
+    } cases[] = {
+        {"too narrow: sent 1 pixel wide", 1, 100, 100, 480, 12.5f, 1, 60},
+        {"Size 100: the canvas is the picture", 100, 50, 100, 480, 12.5f, 120, 60},
+        {"Size above 100 counts as 100", 100, 50, 150, 480, 12.5f, 120, 60},
+        {"Size 0 counts as 1", 100, 50, 0, 480, 12.5f, 1, 60},
+        {"negative Size counts as 1", 40, 10, -7, 1080, 20.0f, 8, 216},
+        {"enlarged", 8, 8, 100, 1080, 25.0f, 270, 270},
+    };
+    for (const auto& c : cases) {
+        auto png = Png(c.w, c.h, 4, [](int32_t x, int32_t row, int32_t ch) {
+            return (x * 13 + row * 7 + ch) & 255;
+        });
+        const auto records =
+            Records(Build(OneButtonLayout(PictureButton(png, c.size, 1), c.width, c.buttonHeight)));
+        ASSERT_EQ(records[0].Kind, 1) << c.name;
+        TOwnedImage out;
+        DecodePng(records[0].Data, out);
+        EXPECT_EQ(out.data.Width, c.outW) << c.name;
+        EXPECT_EQ(out.data.Height, c.outH) << c.name;
+        EXPECT_EQ(out.data.Channels, 4) << c.name;
+    }
+}
+
+TEST_F(LayoutStream, PictureAtTheTargetSizeIsSentUnscaled) {
+    std::mt19937 random(7);
+    std::vector<uint8_t> noise(60 * 60 * 3);
+    for (auto& v : noise)
+        v = uint8_t(random());
+    auto png = Png(60, 60, 3, [&](int32_t x, int32_t row, int32_t c) {
+        return noise[(row * 60 + x) * 3 + c];
+    });
+    const auto records = Records(Build(OneButtonLayout(PictureButton(png, 100, 1))));
+    TOwnedImage out;
+    DecodePng(records[0].Data, out);
+    ASSERT_EQ(out.data.Width, 60);
+    ASSERT_EQ(out.data.Height, 60);
+    for (int32_t row = 0; row < 60; ++row)
+        for (int32_t x = 0; x < 60; ++x)
+            for (int32_t c = 0; c < 3; ++c)
+                ASSERT_EQ(out.At(x, row, c), noise[(row * 60 + x) * 3 + c]);
+}
+
+TEST_F(LayoutStream, GrayAndAlphaIsSentWithFourChannels) {
+    auto png = Png(30, 30, 2, [](int32_t x, int32_t, int32_t c) { return c == 1 ? 255 : x * 8; });
+    const auto records = Records(Build(OneButtonLayout(PictureButton(png, 100, 1))));
+    ASSERT_EQ(records[0].Kind, 1);
+    // IHDR's colour type: 6, colour with alpha.
+    ASSERT_GT(records[0].Data.size(), 26u);
+    EXPECT_EQ(records[0].Data[25], 6);
+}
+
+TEST_F(LayoutStream, PictureThatCannotBePreparedKeepsItsPlaceAsAnEmptyCaption) {
+    auto good = Png(10, 10, 3, [](int32_t, int32_t, int32_t) { return 128; });
+    TLayout layout;
+    layout.Header = SampleHeader(4);
+    layout.Buttons.push_back(PictureButton({'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'}, 80, 11));
+    layout.Buttons.push_back(PictureButton({}, 80, 12));
+    layout.Buttons.push_back(PictureButton(good, 80, 13));
+    layout.Buttons.push_back(CaptionButton("x", 40, 14));
+    auto records = Records(Build(layout));
+    ASSERT_EQ(records.size(), 4u);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(records[i].Kind, 0);
+        EXPECT_EQ(records[i].Data, " ");
+        EXPECT_EQ(records[i].Size, 80);
+    }
+    EXPECT_EQ(records[1].Command, 12);
+    EXPECT_EQ(records[2].Kind, 1);
+    EXPECT_EQ(records[3].Data, "x");
+
+    // A header that gives no button height (a file not written by the
+    // editor) leaves no picture to scale either.
+    for (float height : {0.0f, -5.0f, NAN, INFINITY, 1e30f}) {
+        layout.Header.ButtonHeight = height;
+        records = Records(Build(layout));
+        EXPECT_EQ(records[2].Kind, 0) << height;
+    }
+}
+
+// No fixture: nothing may hold the library here.
+TEST(LayoutStreamWithoutLibrary, PicturesBecomeEmptyCaptionsAndCaptionsAreStillSent) {
+    TTempDir empty;
+    TRecordingMessages messages;
+    TLayout layout;
+    layout.Header = SampleHeader(2);
+    auto picture = std::make_unique<TButtonInfo>();
+    picture->PictureFile = std::make_unique<std::vector<uint8_t>>(
+        std::vector<uint8_t>{0x89, 'P', 'N', 'G', 13, 10, 26, 10});
+    picture->Size = 80;
+    picture->Command = 1;
+    layout.Buttons.push_back(std::move(picture));
+    layout.Buttons.push_back(std::make_unique<TButtonInfo>());
+    layout.Buttons.back()->Text = "ok";
+    TByteWriter w;
+    TLayoutStreamSetup setup;
+    setup.ProgramDir = empty.Path();
+    setup.Messages = &messages;
+    BuildLayoutStream(w, layout, setup);
+    ASSERT_EQ(messages.warnings.size(), 1u);
+    EXPECT_EQ(messages.warnings[0].first, "LoadLibrary Error");
+    // Head, then the picture as " " with its Size and Command, then "ok".
+    const std::string stream(w.Data().begin(), w.Data().end());
+    EXPECT_EQ(stream.substr(32), std::string("\0\0\0\0\0\0\0\1 \0\0\0\x50\0\0\0\1"
+                                             "\0\0\0\0\0\0\0\2ok\0\0\0\0\0\0\0\0",
+                                             35));
+}
+
+TEST_F(LayoutStream, CaptionOnlyLayoutDoesNotNeedTheCodecLibrary) {
+    TTempDir empty;
+    TLayout layout;
+    layout.Header = SampleHeader(1);
+    layout.Buttons.push_back(CaptionButton("ok", 40, 2));
+    TByteWriter w;
+    TLayoutStreamSetup setup;
+    setup.ProgramDir = empty.Path();
+    setup.Messages = &messages;
+    BuildLayoutStream(w, layout, setup);
+    EXPECT_TRUE(messages.warnings.empty());
+    EXPECT_EQ(Records(std::string(w.Data().begin(), w.Data().end()))[0].Data, "ok");
+}
+
+// However the pictures are shared out (one per worker, or one at a time over
+// the whole pool), the bytes are the same.
+TEST_F(LayoutStream, SchedulingDoesNotChangeTheBytes) {
+    TLayout layout;
+    layout.Header = SampleHeader(0);
+    layout.Header.Width = 1080;
+    for (int i = 0; i < 5; ++i) {
+        const int32_t w = 37 + 41 * i, h = 90 - 11 * i, channels = i % 2 ? 4 : 3;
+        auto png = Png(w, h, channels, [i](int32_t x, int32_t row, int32_t c) {
+            return (x * (i + 3) ^ row * 5) + c * 40;
+        });
+        layout.Buttons.push_back(PictureButton(png, 30 + 15 * i, i));
+        layout.Buttons.push_back(CaptionButton("c" + std::to_string(i), 40, i));
+    }
+    const std::string one = Build(layout, 1);
+    EXPECT_EQ(Records(one).size(), 10u);
+    for (int32_t processors : {2, 3, 8})
+        EXPECT_EQ(Build(layout, processors), one) << processors;
+}
