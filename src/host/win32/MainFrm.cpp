@@ -197,6 +197,7 @@ void TMainForm::FormCreate() {
     if (!FHost->ViewerBridgeReady())
         FMessages.ShowError("TVTestとの共有メモリを作成できません。チャンネルとファイルの選択は動作しません。");
     ReadSettings();
+    LoadStartupLayoutHeader(FMessages);
 
     PopupMenu1 = CreatePopupMenu();
     AppendMenuW(PopupMenu1, MF_STRING, ID_N4, L"設定(&S)...");

@@ -1,6 +1,10 @@
 #include "host/win32/MainFrmPower.h"
 
+#include "base/Errors.h"
+#include "base/Path.h"
 #include "host/HostActions.h"
+#include "layout/LayoutFile.h"
+#include "layout/LayoutModel.h"
 #include "platform/File.h"
 
 namespace qv {
@@ -22,7 +26,18 @@ HWND Hwnd(TWindow window) {
 } // namespace
 
 TPowerActions LayoutPowerActions() {
-    return TPowerActions{}; // no layout header yet: both actions are "None"
+    return TPowerActions{LayoutHeader.PowerOffAction(), LayoutHeader.TimerAction()};
+}
+
+void LoadStartupLayoutHeader(IUserMessages& messages) {
+    const std::string path = JoinPath(ProgramDir(), LayoutFileName);
+    // No layout designed yet: the actions stay "None".
+    if (!FileExists(path)) return;
+    try {
+        LayoutHeader.Set(LoadLayoutHeader(path));
+    } catch (const EQuorvaneError& e) {
+        messages.ShowError(e.what());
+    }
 }
 
 TMainFormPower::TMainFormPower(HWND mainWindow, THost& host, TMainWindowActions& actions,

@@ -14,11 +14,15 @@
 #include "host/win32/MainWindowActions.h"
 #include "host/win32/PowerPlatformWin32.h"
 #include "osd/OSDFrm.h"
+#include "platform/UserMessages.h"
 
 namespace qv {
 
 // The power-off and timer actions of the layout header, as they are now.
 TPowerActions LayoutPowerActions();
+// Start-up: the layout header from remocon.dat beside the program, whose
+// actions steer the power-off and timer buttons. A damaged file is reported.
+void LoadStartupLayoutHeader(IUserMessages& messages);
 
 class TMainFormPower : public ISleepTimerShell {
   public:

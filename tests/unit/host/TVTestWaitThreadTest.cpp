@@ -52,8 +52,12 @@ class LaunchTest : public ::testing::Test {
             FRecord, FPlatform,
             TLaunchRequest{"C:\\TV\\TVTest.exe /tvtpipe", "C:\\TV\\", affinity});
     }
-    bool Started() {
-        return Eventually([&] { return FPlatform.OpenWaits() == 1; });
+    // Waiting for TVTest to end; the fake's log tells what happened otherwise.
+    ::testing::AssertionResult Started() {
+        if (Eventually([&] { return FPlatform.OpenWaits() == 1; })) return ::testing::AssertionSuccess();
+        auto failure = ::testing::AssertionFailure() << "no wait began; the fake saw:";
+        for (const std::string& line : FPlatform.Log()) failure << " [" << line << "]";
+        return failure;
     }
     TFakeViewerPlatform FPlatform;
     TViewerRecord FRecord;
