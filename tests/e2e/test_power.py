@@ -209,8 +209,8 @@ def viewers(wine, pc, tmp_path_factory):
 
 def osd_windows(wine):
     """The visible boxes and text layers of the display: ([box], [text]) while it is shown."""
-    boxes = [w for w in wintool(wine, "windows", "--class=TOSDForm")["windows"] if w["visible"]]
-    texts = [w for w in wintool(wine, "windows", "--class=TOSDForm2")["windows"] if w["visible"]]
+    boxes = [w for w in wintool(wine, "windows", "--class=TOSDForm", "--placement")["windows"] if w["visible"]]
+    texts = [w for w in wintool(wine, "windows", "--class=TOSDForm2", "--placement")["windows"] if w["visible"]]
     return boxes, texts
 
 
@@ -225,7 +225,7 @@ def one_osd(wine):
 
 
 def viewer_window(wine, standin):
-    return next(w for w in wintool(wine, "windows", "--class=TVTest Window")["windows"] if w["hwnd"] == standin.hwnd)
+    return next(w for w in wintool(wine, "windows", "--class=TVTest Window", "--placement")["windows"] if w["hwnd"] == standin.hwnd)
 
 
 def grab(wine, name, x, y, width, height):

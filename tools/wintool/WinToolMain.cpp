@@ -1,8 +1,11 @@
 // wintool: looks at the windows of running Windows programs and pokes them,
 // the way a user or the test harness would. Prints one JSON line.
 //
-//   wintool windows --class=NAME             top-level windows of that class (hidden ones too),
-//                                            with their screen rectangle, layering and owner
+//   wintool windows --class=NAME [--placement]
+//                                            top-level windows of that class (hidden ones too);
+//                                            --placement adds their screen rectangle, layering,
+//                                            owner and focus (the first such query of a Wine
+//                                            session may start Wine's desktop process)
 //   wintool children --hwnd=H                the child windows of H: class, text, id, enabled,
 //                                            visible and place in H's client area
 //   wintool msgbox --caption=TEXT [--pid=P] [--wait=MS] [--dismiss]
@@ -140,7 +143,7 @@ int ListWindows(const TOptions& options) {
         TJsonLine item;
         item.Field("hwnd", FromHwnd(hwnd)).Field("pid", PidOf(hwnd)).Flag("visible", IsWindowVisible(hwnd) != 0);
         item.Field("text", TextOf(hwnd));
-        Placement(item, hwnd);
+        if (options.count(L"placement")) Placement(item, hwnd);
         items += (items.empty() ? "" : ",") + item.Text();
     }
     TJsonLine().Raw("windows", JsonArray(items)).Print();
