@@ -12,12 +12,6 @@ namespace {
 const wchar_t kClassName[] = L"TOSDForm";
 constexpr BYTE DesignBlendValue = 128;
 constexpr BYTE PaintedBlendValue = 128; // half transparent
-// Any size will do before the first paint sizes the box to its text; an
-// empty window would never be painted.
-constexpr int InitialWidth = 64, InitialHeight = 64;
-
-constexpr DWORD OSDStyle = WS_POPUP;
-constexpr DWORD OSDExStyle = WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
 
 TScreenRect ToScreenRect(const RECT& r) {
     return {r.left, r.top, r.right, r.bottom};
@@ -43,10 +37,7 @@ bool IsViewerFullScreen(HWND viewer) {
 }
 
 TOSDForm::TOSDForm(HWND owner) {
-    RegisterWindowClass(kClassName, nullptr);
-    CreateHandle(kClassName, L"OSDForm", OSDStyle, OSDExStyle, 0, 0, InitialWidth, InitialHeight,
-                 owner);
-    SetAlphaBlendValue(DesignBlendValue);
+    CreateLayer(kClassName, L"OSDForm", owner, DesignBlendValue);
     OSDForm2 = std::make_unique<TOSDForm2>(*this);
 }
 
@@ -82,12 +73,6 @@ void TOSDForm::UpdateValue(int32_t value) {
     UpdateWindow(Handle());
 }
 
-SIZE TOSDForm::ClientSize() const {
-    RECT r = {};
-    GetClientRect(Handle(), &r);
-    return {r.right, r.bottom};
-}
-
 void TOSDForm::FormPaint() {
     // Sized to the text before painting, so the whole new area is painted
     // now; the windows stay invisible until then.
@@ -101,12 +86,7 @@ void TOSDForm::FormPaint() {
     DeleteObject(font);
     ReleaseDC(Handle(), screen);
     const SIZE size = {extent.cx + 2 * OSDMargin, extent.cy};
-    const SIZE now = ClientSize();
-    if (now.cx != size.cx || now.cy != size.cy) {
-        SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        InvalidateRect(Handle(), nullptr, FALSE);
-    }
+    SetClientSize(size);
 
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(Handle(), &ps);
@@ -116,19 +96,6 @@ void TOSDForm::FormPaint() {
     SetAlphaBlendValue(PaintedBlendValue);
     FPainted = true;
     OSDForm2->Repaint();
-}
-
-LRESULT TOSDForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_PAINT:
-        FormPaint();
-        return 0;
-    case WM_ERASEBKGND:
-        return 1; // the paint covers everything
-    case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE; // a click leaves the focus with TVTest
-    }
-    return TForm::HandleMessage(msg, wParam, lParam);
 }
 
 } // namespace qv

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/win32/Form.h"
 #include "osd/OSDFrm2.h"
+#include "osd/OSDLayer.h"
 
 namespace qv {
 
-class TOSDForm : public TForm {
+class TOSDForm : public TOSDLayer {
   public:
     // Created hidden with the design's blend value 128; the text layer with it.
     explicit TOSDForm(HWND owner);
@@ -33,13 +33,10 @@ class TOSDForm : public TForm {
     int32_t Value() const { return FValue; }
     // True once the first paint has sized the box to its text.
     bool Painted() const { return FPainted; }
-    SIZE ClientSize() const;
-
-  protected:
-    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    SIZE ClientSize() const { return ClientSizeOf(); }
 
   private:
-    void FormPaint();
+    void FormPaint() override;
 
     int32_t FValue = 0; // minutes; 0 is "off"
     bool FPainted = false;

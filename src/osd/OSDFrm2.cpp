@@ -13,25 +13,11 @@ namespace {
 const wchar_t kClassName[] = L"TOSDForm2";
 constexpr BYTE DesignBlendValue = 0;
 constexpr BYTE PaintedBlendValue = 255; // opaque: the text at full strength
-constexpr int FontPoints = 50;
 
 } // namespace
 
-HFONT CreateOSDFont() {
-    HDC screen = GetDC(nullptr);
-    const int height = -MulDiv(FontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, screen);
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                       L"Tahoma");
-}
-
 TOSDForm2::TOSDForm2(TOSDForm& box) : FBox(box) {
-    RegisterWindowClass(kClassName, nullptr);
-    CreateHandle(kClassName, L"OSDForm2", WS_POPUP,
-                 WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, 0, 0, 64, 64,
-                 box.Handle());
-    SetLayeredWindowAttributes(Handle(), 0, DesignBlendValue, LWA_ALPHA);
+    CreateLayer(kClassName, L"OSDForm2", box.Handle(), DesignBlendValue);
 }
 
 void TOSDForm2::Show() {
@@ -50,13 +36,7 @@ void TOSDForm2::FormPaint() {
         return;
     }
     const SIZE size = FBox.ClientSize();
-    RECT now = {};
-    GetClientRect(Handle(), &now);
-    if (now.right != size.cx || now.bottom != size.cy) {
-        SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        InvalidateRect(Handle(), nullptr, FALSE);
-    }
+    SetClientSize(size);
     const int32_t value = FBox.Value();
     const COLORREF key = KeyColor(value);
     const std::wstring text = Widen(GetOSDText(value));
@@ -78,19 +58,6 @@ void TOSDForm2::FormPaint() {
     EndPaint(Handle(), &ps);
     // Above the black box, whatever came up since.
     SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
-LRESULT TOSDForm2::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_PAINT:
-        FormPaint();
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE;
-    }
-    return TForm::HandleMessage(msg, wParam, lParam);
 }
 
 } // namespace qv

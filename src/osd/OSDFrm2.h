@@ -8,16 +8,13 @@
 
 #include <cstdint>
 
-#include "host/win32/Form.h"
+#include "osd/OSDLayer.h"
 
 namespace qv {
 
-// "Tahoma" at 50 points, for both layers; the caller deletes it.
-HFONT CreateOSDFont();
-
 class TOSDForm;
 
-class TOSDForm2 : public TForm {
+class TOSDForm2 : public TOSDLayer {
   public:
     // Created hidden and invisible (blend value 0), owned by the box.
     explicit TOSDForm2(TOSDForm& box);
@@ -26,11 +23,8 @@ class TOSDForm2 : public TForm {
     // Paints now: sized to the box, the box's value in its colours.
     void Repaint();
 
-  protected:
-    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
   private:
-    void FormPaint();
+    void FormPaint() override;
 
     TOSDForm& FBox;
 };
