@@ -17,6 +17,7 @@
 #include "host/HttpServer.h"
 #include "host/ListState.h"
 #include "host/UdpServer.h"
+#include "host/app/ViewerLaunch.h"
 #include "host/ViewerBridge.h"
 #include "host/ViewerCodes.h"
 #include "platform/File.h"
@@ -54,6 +55,11 @@ class THostImpl {
         // then finds no viewer and runs the layout's power-off action.
         FBridge.Record().Clear();
     }
+    void LaunchViewer() {
+        FBridge.LaunchViewer(
+            ViewerLaunchRequest(FSettings.TVTestPath, FSettings.TVTestOption, FSettings.AffinityMask));
+    }
+    TWindow GetViewerWindow() { return FBridge.GetViewerWindow(); }
 
   private:
     std::string RemoconData();
@@ -185,5 +191,7 @@ std::string THost::BrowserAddress() const { return FImpl->BrowserAddress(); }
 bool THost::ViewerBridgeReady() const { return FImpl->ViewerBridgeReady(); }
 void THost::CloseViewer() { FImpl->CloseViewer(); }
 void THost::PowerButton() { FImpl->PowerButton(); }
+void THost::LaunchViewer() { FImpl->LaunchViewer(); }
+uintptr_t THost::GetViewerWindow() { return FImpl->GetViewerWindow(); }
 
 } // namespace qv

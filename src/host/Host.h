@@ -79,6 +79,11 @@ class THost {
     // The phone's power button while a viewer runs (on the main thread):
     // closes TVTest and forgets it.
     void PowerButton();
+    // "Power on" without a viewer: starts TVTest with the "TVTest", "Option"
+    // and "AffinityMask" settings taken at the last StartServers.
+    void LaunchViewer();
+    // TVTest's main window, searched when not known; 0 when none runs.
+    uintptr_t GetViewerWindow();
 
   private:
     std::unique_ptr<THostImpl> FImpl;

@@ -66,10 +66,17 @@ TWindow TViewerBridge::SearchViewerWindow(const TViewerSnapshot& seen) {
 void TViewerBridge::StartWatch(uint32_t processId) {
     std::unique_ptr<IProcessWait> process = FPlatform.OpenProcessForWait(processId);
     if (!process) return;
+    KeepWaitThread(std::make_unique<TTVTestWaitThread>(FRecord, std::move(process), processId));
+}
+
+void TViewerBridge::LaunchViewer(TLaunchRequest request) {
+    KeepWaitThread(std::make_unique<TTVTestWaitThread>(FRecord, FPlatform, std::move(request)));
+}
+
+void TViewerBridge::KeepWaitThread(std::unique_ptr<TTVTestWaitThread> thread) {
     std::lock_guard<std::mutex> lock(FWatchLock);
     FWatchThreads.remove_if([](const auto& t) { return t->Finished(); });
-    FWatchThreads.push_back(
-        std::make_unique<TTVTestWaitThread>(FRecord, std::move(process), processId));
+    FWatchThreads.push_back(std::move(thread));
 }
 
 intptr_t TViewerBridge::SendViewerCommand(TWindow viewer, int32_t code, intptr_t lParam) {

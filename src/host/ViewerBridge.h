@@ -51,6 +51,10 @@ class TViewerBridge {
     // which throws for a row outside the list.
     void SelectFile(int32_t index, const std::function<std::string(int32_t)>& filePathOfRow);
 
+    // Starts TVTest on a wait thread of its own ("power on" without a
+    // viewer); its window is found by a later GetViewerWindow.
+    void LaunchViewer(TLaunchRequest request);
+
     TViewerRecord& Record() { return FRecord; }
     uint32_t ViewerMsg() const { return FViewerMsg; }
     uint32_t TvtPlayMsg() const { return FTvtPlayMsg; }
@@ -61,6 +65,7 @@ class TViewerBridge {
   private:
     TWindow SearchViewerWindow(const TViewerSnapshot& seen);
     void StartWatch(uint32_t processId);
+    void KeepWaitThread(std::unique_ptr<TTVTestWaitThread> thread);
     std::string ReadDriverPath(TWindow viewer); // FCommandLock held
     int32_t SpaceNumber(const TBonDriverInfo& driver, int32_t kind) const;
 

@@ -31,6 +31,16 @@ class IProcessWait {
     virtual void Cancel() = 0;
 };
 
+// A process the host started itself: waited for like any other, and placed
+// on the processors the user chose.
+class ILaunchedProcess : public IProcessWait {
+  public:
+    virtual uint32_t ProcessId() const = 0;
+    // The processors the process may run on; false when it cannot be read.
+    virtual bool GetAffinityMask(uint64_t& mask) = 0;
+    virtual bool SetAffinityMask(uint64_t mask) = 0;
+};
+
 class IViewerPlatform {
   public:
     virtual ~IViewerPlatform() = default;
@@ -49,6 +59,13 @@ class IViewerPlatform {
     // Null when the process cannot be opened for waiting.
     virtual std::unique_ptr<IProcessWait> OpenProcessForWait(uint32_t processId) = 0;
     virtual void SleepMs(int ms) = 0;
+    // Starts a command line (the program is taken from it) in currentDir
+    // (empty: the host's own) with the host's own startup information. Null
+    // when it could not be started; a platform that starts nothing keeps this.
+    virtual std::unique_ptr<ILaunchedProcess> StartProcess(const std::string& commandLine,
+                                                           const std::string& currentDir) {
+        return nullptr;
+    }
     // The mapped shared block of SharedBlockSize bytes; null when it could
     // not be created or mapped.
     virtual uint8_t* SharedBlock() = 0;

@@ -117,6 +117,9 @@ LRESULT TStandIn::Control(const std::string& command) {
     if (verb == "quit") {
         PostMessageW(mainWindow_, WM_CLOSE, 0, 0);
         result = 1;
+    } else if (verb == "affinity") {
+        // Whoever started the stand-in may have set it after the start event.
+        result = static_cast<LRESULT>(ProcessAffinityMask());
     } else if (verb == "enable" || verb == "disable") {
         result = 1;
         bool any = false;

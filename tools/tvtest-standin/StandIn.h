@@ -16,6 +16,9 @@
 
 class TStandIn;
 
+// The processors this process may run on; 0 when that cannot be read.
+DWORD_PTR ProcessAffinityMask();
+
 // One Plugins\*.tvtp, with what it told TVTest about itself.
 struct TLoadedPlugin {
     TStandIn* Host = nullptr;

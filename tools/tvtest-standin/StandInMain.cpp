@@ -21,6 +21,12 @@ std::vector<std::string> CommandLineArguments() {
     return args;
 }
 
+std::string CurrentDirectory() {
+    std::wstring dir(GetCurrentDirectoryW(0, nullptr), L'\0');
+    dir.resize(GetCurrentDirectoryW(static_cast<DWORD>(dir.size()), dir.data()));
+    return qv::Narrow(dir);
+}
+
 int RunMessageLoop() {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -32,6 +38,11 @@ int RunMessageLoop() {
 
 } // namespace
 
+DWORD_PTR ProcessAffinityMask() {
+    DWORD_PTR process = 0, system = 0;
+    return GetProcessAffinityMask(GetCurrentProcess(), &process, &system) ? process : 0;
+}
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     const std::string exeDir = qv::ProgramDir();
     const std::vector<std::string> args = CommandLineArguments();
@@ -42,6 +53,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
                       .Int("pid", GetCurrentProcessId())
                       .Str("exe", qv::JoinPath(exeDir, "TVTest.exe"))
                       .Str("command_line", qv::Narrow(GetCommandLineW()))
+                      .Str("current_dir", CurrentDirectory())
+                      .Int("affinity_mask", static_cast<int64_t>(ProcessAffinityMask()))
                       .StrList("args", args)
                       .StrList("tvtest_args", options.TvTestArgs));
     if (!options.Errors.empty()) {

@@ -1,7 +1,11 @@
 // wintool: looks at the windows of running Windows programs and pokes them,
 // the way a user or the test harness would. Prints one JSON line.
 //
-//   wintool windows --class=NAME             top-level windows of that class (hidden ones too)
+//   wintool windows --class=NAME [--placement]
+//                                            top-level windows of that class (hidden ones too);
+//                                            --placement adds their screen rectangle, layering,
+//                                            owner and focus (the first such query of a Wine
+//                                            session may start Wine's desktop process)
 //   wintool children --hwnd=H                the child windows of H: class, text, id, enabled,
 //                                            visible and place in H's client area
 //   wintool msgbox --caption=TEXT [--pid=P] [--wait=MS] [--dismiss]
@@ -113,6 +117,25 @@ std::vector<HWND> Children(HWND parent) {
     return children;
 }
 
+// Where a top-level window lies and how it is layered: its screen
+// rectangle, topmost or not, its owner, and for a layered window the blend
+// value and transparent key colour (-1 when not set); whether it has the focus.
+void Placement(TJsonLine& item, HWND hwnd) {
+    RECT r = {};
+    GetWindowRect(hwnd, &r);
+    item.Field("x", r.left).Field("y", r.top).Field("width", r.right - r.left).Field("height", r.bottom - r.top);
+    const LONG_PTR exStyle = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+    item.Flag("topmost", (exStyle & WS_EX_TOPMOST) != 0).Flag("layered", (exStyle & WS_EX_LAYERED) != 0);
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    const bool layered = (exStyle & WS_EX_LAYERED) && GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags);
+    item.Field("alpha", layered && (flags & LWA_ALPHA) ? alpha : -1);
+    item.Field("key", layered && (flags & LWA_COLORKEY) ? static_cast<long long>(key) : -1);
+    item.Field("owner", FromHwnd(GetWindow(hwnd, GW_OWNER)));
+    item.Flag("foreground", GetForegroundWindow() == hwnd);
+}
+
 int ListWindows(const TOptions& options) {
     auto cls = options.find(L"class");
     if (cls == options.end()) return 2;
@@ -122,6 +145,7 @@ int ListWindows(const TOptions& options) {
         TJsonLine item;
         item.Field("hwnd", FromHwnd(hwnd)).Field("pid", PidOf(hwnd)).Flag("visible", IsWindowVisible(hwnd) != 0);
         item.Field("text", TextOf(hwnd));
+        if (options.count(L"placement")) Placement(item, hwnd);
         items += (items.empty() ? "" : ",") + item.Text();
     }
     TJsonLine().Raw("windows", JsonArray(items)).Print();

@@ -211,6 +211,7 @@ void TMainForm::FormCreate() {
     FViewerPlatform = std::make_unique<TWin32ViewerPlatform>();
     FActions = std::make_unique<TMainWindowActions>(Handle());
     FHost = std::make_unique<THost>(THostPlatform{FMessages, *this, *FViewerPlatform, *FActions, FLister});
+    FPower = std::make_unique<TMainFormPower>(Handle(), *FHost, *FActions, LayoutPowerActions);
     ApplyFormFont();
     if (!FHost->ViewerBridgeReady())
         FMessages.ShowError("TVTestとの共有メモリを作成できません。チャンネルとファイルの選択は動作しません。");
@@ -299,6 +300,7 @@ void TMainForm::FormDestroy() {
     if (FHost) {
         FHost->CloseViewer();
         FHost.reset(); // stops the servers before the state their handlers use goes away
+        FPower.reset();
         FActions.reset();
         FViewerPlatform.reset();
     }
@@ -468,10 +470,6 @@ void TMainForm::RunOnMainThread(const std::function<void()>& work) {
         delete task; // never delivered
 }
 
-void TMainForm::WMPowerButton() {
-    if (FHost) FHost->PowerButton();
-}
-
 void TMainForm::OnCommand(int id) {
     switch (id) {
     case ID_BUTTON1: Button1Click(); break;
@@ -493,6 +491,7 @@ void TMainForm::OnCommand(int id) {
 
 LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     try {
+        if (FPower && FPower->HandleMessage(msg, wParam, lParam)) return 0;
         switch (msg) {
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED || lParam == 0) OnCommand(LOWORD(wParam));
@@ -511,11 +510,6 @@ LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             (*task)();
             return 0;
         }
-        case WM_POWER_BUTTON:
-            WMPowerButton();
-            return 0;
-        case WM_TIMER_BUTTON:
-            return 0;
         case WM_CLOSE:
             DestroyWindow(Handle());
             return 0;

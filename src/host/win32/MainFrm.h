@@ -10,6 +10,7 @@
 
 #include "base/CommaList.h"
 #include "host/Host.h"
+#include "host/win32/MainFrmPower.h"
 #include "host/win32/MainWindowActions.h"
 #include "host/win32/ViewerPlatformWin32.h"
 #include "platform/DirectoryLister.h"
@@ -63,7 +64,6 @@ class TMainForm : public TForm, public IMainThread {
     void ShowBrowserAddress();
     void AppMinimize();
     void ShowTrayMenu();
-    void WMPowerButton();
 
     // A file chooser on OpenDialog1's rules: true with the chosen paths.
     bool ChooseFiles(const std::string& current, const wchar_t* filter, bool multiple, TStringList& files);
@@ -93,6 +93,7 @@ class TMainForm : public TForm, public IMainThread {
     std::unique_ptr<TMainWindowActions> FActions;
     TSystemDirectoryLister FLister;
     std::unique_ptr<THost> FHost;
+    std::unique_ptr<TMainFormPower> FPower; // the power and timer buttons
 };
 
 } // namespace qv

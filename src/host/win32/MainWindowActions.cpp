@@ -1,12 +1,8 @@
 #include "host/win32/MainWindowActions.h"
 
-namespace qv {
+#include "host/win32/PowerPlatformWin32.h"
 
-namespace {
-// The main window may be busy stopping the servers (and so waiting for this
-// very request): never wait for it without end.
-constexpr UINT MonitorSendTimeoutMs = 2000;
-} // namespace
+namespace qv {
 
 void TMainWindowActions::PostPowerButton() {
     PostMessageW(FMainWindow, WM_POWER_BUTTON, 0, 0);
@@ -17,9 +13,9 @@ void TMainWindowActions::PostTimerButton(TWindow viewer) {
 }
 
 void TMainWindowActions::MonitorOn() {
-    DWORD_PTR result;
-    SendMessageTimeoutW(FMainWindow, WM_SYSCOMMAND, SC_MONITORPOWER, static_cast<LPARAM>(-1),
-                        SMTO_ABORTIFHUNG, MonitorSendTimeoutMs, &result);
+    // The main window may be busy stopping the servers (and so waiting for
+    // this very request): the send is bounded.
+    SendMonitorPower(FMainWindow, -1);
 }
 
 } // namespace qv

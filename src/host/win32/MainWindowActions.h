@@ -1,7 +1,7 @@
 // The PC-side buttons carried out through the main window: the two posted
 // messages and the monitor's wake-up. Starting TVTest and the power actions
-// belong to the launcher and the layout; until they are connected the hooks
-// are empty and those buttons do nothing.
+// are hooked in by the window (the launcher is the host's, the actions come
+// from the layout); a hook not set does nothing.
 #pragma once
 
 #include <windows.h>

@@ -1,6 +1,7 @@
 #include "host/win32/ViewerPlatformWin32.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/TextConv.h"
 
@@ -28,6 +29,31 @@ class TProcessWait : public IProcessWait {
   private:
     HANDLE FProcess;
     HANDLE FCancel;
+};
+
+// A process we started: its thread handle is closed at once, the process
+// handle is kept for the wait and the affinity.
+class TLaunchedProcess : public ILaunchedProcess {
+  public:
+    TLaunchedProcess(HANDLE process, DWORD processId, HANDLE cancel)
+        : FWait(process, cancel), FProcess(process), FProcessId(processId) {}
+    bool Wait() override { return FWait.Wait(); }
+    void Cancel() override { FWait.Cancel(); }
+    uint32_t ProcessId() const override { return FProcessId; }
+    bool GetAffinityMask(uint64_t& mask) override {
+        DWORD_PTR process = 0, system = 0;
+        if (!GetProcessAffinityMask(FProcess, &process, &system)) return false;
+        mask = process;
+        return true;
+    }
+    bool SetAffinityMask(uint64_t mask) override {
+        return SetProcessAffinityMask(FProcess, static_cast<DWORD_PTR>(mask)) != 0;
+    }
+
+  private:
+    TProcessWait FWait; // owns both handles
+    HANDLE FProcess;
+    DWORD FProcessId;
 };
 
 struct TEnumContext {
@@ -108,6 +134,36 @@ std::unique_ptr<IProcessWait> TWin32ViewerPlatform::OpenProcessForWait(uint32_t 
 
 void TWin32ViewerPlatform::SleepMs(int ms) {
     Sleep(static_cast<DWORD>(ms));
+}
+
+} // namespace qv
+
+namespace qv {
+
+std::unique_ptr<ILaunchedProcess> TWin32ViewerPlatform::StartProcess(const std::string& commandLine,
+                                                                      const std::string& currentDir) {
+    HANDLE cancel = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!cancel) return nullptr;
+    // TVTest starts shown the way the host itself was started.
+    STARTUPINFOW si = {};
+    GetStartupInfoW(&si);
+    si.cb = sizeof si;
+    // Reserved for the system and for the C runtime's handle passing: not ours to hand on.
+    si.lpReserved = nullptr;
+    si.cbReserved2 = 0;
+    si.lpReserved2 = nullptr;
+    std::wstring line = Widen(commandLine);
+    std::vector<wchar_t> writable(line.begin(), line.end());
+    writable.push_back(L'\0'); // CreateProcessW may write into the command line
+    const std::wstring dir = Widen(currentDir);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
+                        nullptr, dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
+        CloseHandle(cancel);
+        return nullptr;
+    }
+    CloseHandle(pi.hThread);
+    return std::make_unique<TLaunchedProcess>(pi.hProcess, pi.dwProcessId, cancel);
 }
 
 } // namespace qv

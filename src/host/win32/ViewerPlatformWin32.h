@@ -26,6 +26,8 @@ class TWin32ViewerPlatform : public IViewerPlatform {
     bool PostDropFiles(TWindow window, const std::vector<uint8_t>& record) override;
     std::unique_ptr<IProcessWait> OpenProcessForWait(uint32_t processId) override;
     void SleepMs(int ms) override;
+    std::unique_ptr<ILaunchedProcess> StartProcess(const std::string& commandLine,
+                                                   const std::string& currentDir) override;
     uint8_t* SharedBlock() override { return FSharedView; }
 
   private:

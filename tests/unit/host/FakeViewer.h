@@ -50,6 +50,14 @@ class TFakeViewerPlatform : public IViewerPlatform {
     std::set<TWindow> DeadWindows;
     std::set<uint32_t> UnopenableProcesses;
 
+    // StartProcess: false makes it fail; the id of the next process started;
+    // the affinity mask a new process gets (0: it cannot be read); whether
+    // setting one succeeds.
+    bool CanStartProcesses = true;
+    uint32_t NextProcessId = 100;
+    uint64_t NewProcessAffinity = 15;
+    bool AffinityAccepted = true;
+
     TWindow AddViewerWindow(TWindow handle, uint32_t pid, bool visible = true, bool owned = false,
                             const std::string& className = "TVTest Window") {
         Windows.push_back({handle, className, owned, visible, pid});
@@ -101,9 +109,12 @@ class TFakeViewerPlatform : public IViewerPlatform {
         if (RealSleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(RealSleepMs));
     }
     uint8_t* SharedBlock() override { return SharedBlockAvailable ? FBlock.data() : nullptr; }
+    std::unique_ptr<ILaunchedProcess> StartProcess(const std::string& commandLine,
+                                                   const std::string& currentDir) override;
 
   private:
     friend class TFakeProcessWait;
+    friend class TFakeLaunchedProcess;
     void Write(const std::string& line) {
         std::lock_guard<std::mutex> lock(FLock);
         FLog.push_back(line);
@@ -144,6 +155,37 @@ class TFakeProcessWait : public IProcessWait {
     uint32_t FPid;
     bool FCancelled = false;
 };
+
+// A process started through the fake: waited for like a watched one, its
+// affinity changes written to the log.
+class TFakeLaunchedProcess : public ILaunchedProcess {
+  public:
+    TFakeLaunchedProcess(TFakeViewerPlatform& platform, uint32_t pid)
+        : FPlatform(platform), FWait(platform, pid), FPid(pid) {}
+    bool Wait() override { return FWait.Wait(); }
+    void Cancel() override { FWait.Cancel(); }
+    uint32_t ProcessId() const override { return FPid; }
+    bool GetAffinityMask(uint64_t& mask) override {
+        mask = FPlatform.NewProcessAffinity;
+        return mask != 0;
+    }
+    bool SetAffinityMask(uint64_t mask) override {
+        FPlatform.Write("affinity " + std::to_string(mask));
+        return FPlatform.AffinityAccepted;
+    }
+
+  private:
+    TFakeViewerPlatform& FPlatform;
+    TFakeProcessWait FWait;
+    uint32_t FPid;
+};
+
+inline std::unique_ptr<ILaunchedProcess> TFakeViewerPlatform::StartProcess(const std::string& commandLine,
+                                                                           const std::string& currentDir) {
+    Write("start " + commandLine + " in " + currentDir);
+    if (!CanStartProcesses) return nullptr;
+    return std::make_unique<TFakeLaunchedProcess>(*this, NextProcessId++);
+}
 
 inline void TFakeViewerPlatform::EndProcess(uint32_t pid) {
     std::lock_guard<std::mutex> lock(FLock);

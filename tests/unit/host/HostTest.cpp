@@ -2,12 +2,15 @@
 // catalogue, list state, HTTP and UDP servers on loopback.
 #include "host/Host.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "FakeViewer.h"
 #include "HttpTestClient.h"
@@ -30,6 +33,14 @@ class TInlineMainThread : public IMainThread {
     }
     std::atomic<int> Runs{0};
 };
+
+template <class F> bool Eventually(F condition) {
+    for (int i = 0; i < 200; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
 
 // A port nobody listens on right now.
 uint16_t FreePort() {
@@ -188,6 +199,18 @@ TEST_F(HostTest, AGuideThatFailsAtTheStartIsToldOnceAndBuiltByALaterRequest) {
                   local.tm_hour);
     EXPECT_EQ(phone.Get("/GetChannelList?space=0").Body, std::string("A<br>") + programmes);
     EXPECT_EQ(FMessages.Errors.size(), 1u);
+}
+
+TEST_F(HostTest, PowerOnStartsTVTestWithTheSettingsOfTheLastStart) {
+    TServerSettings s = Settings();
+    s.TVTestOption = "/tvtpipe /tvtplay /f";
+    s.AffinityMask = 3;
+    ASSERT_EQ(FHost.StartServers(s), TStartResult::Started);
+    FHost.LaunchViewer();
+    ASSERT_TRUE(Eventually([&] { return FViewer.OpenWaits() == 1; }));
+    const std::string folder = s.TVTestPath.substr(0, s.TVTestPath.size() - std::string("TVTest.exe").size());
+    EXPECT_THAT(FViewer.Log(),
+                ::testing::ElementsAre("start " + s.TVTestPath + " /tvtpipe /tvtplay /f in " + folder, "affinity 3"));
 }
 
 } // namespace
