@@ -6,6 +6,7 @@ settings window looked at and clicked through wintool. Every wait is bounded.
     folder/Quorvane.ini      the settings file, CP932 with CRLF as the program keeps it
     folder/quorvane.log      what Wine printed
 """
+import contextlib
 import json
 import shutil
 import socket
@@ -38,6 +39,27 @@ def wintool(session, *args, timeout=30):
     if not lines:
         raise WineError(f"wintool {' '.join(map(str, args))} answered nothing (exit code {code}): {out!r}")
     return json.loads(lines[-1])
+
+
+@contextlib.contextmanager
+def held_open(session, path):
+    """The file opened without sharing by another program (as an editor or a
+    virus scanner may) while the block runs; free again once it has ended."""
+    path = Path(path)
+    release = path.with_name(path.name + ".release")
+    log = path.with_name(path.name + ".lock.log")
+    proc = session.spawn(WINTOOL, "lock", f"--path={windows_path(path)}", f"--until={windows_path(release)}",
+                         log_path=log)
+    try:
+        wait_until(lambda: proc.poll() is not None or '"locked":' in log.read_text(), 30, "wintool to open the file")
+        if '"locked":true' not in log.read_text():
+            raise WineError(f"wintool could not hold {path} open: {log.read_text()!r}")
+        yield
+        release.touch()
+        proc.wait(timeout=30)  # closed by now
+    finally:
+        kill_group(proc)
+        release.unlink(missing_ok=True)
 
 
 def settings_text(port, tvtest="", drivers=(), folders=(), **more):

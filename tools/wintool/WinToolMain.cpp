@@ -12,6 +12,11 @@
 //                                            PostMessage, for WM_CLOSE or a button's WM_COMMAND
 //   wintool settext --hwnd=H --text=TEXT    WM_SETTEXT, as typing into an edit would leave it
 //   wintool handles [--pid=P]                the process's handle count (default: wintool's own)
+//   wintool lock --path=FILE --until=SIGNAL [--hold=MS]
+//                                            opens the file without sharing, as an editor or a
+//                                            virus scanner may, prints that it holds it, and
+//                                            closes it once the file SIGNAL exists (or after MS
+//                                            ms, default 120000); its end shows the file is free
 //
 // Numbers are decimal or 0x hexadecimal. Exit code: 0 done, 1 nothing found,
 // 2 bad arguments.
@@ -219,6 +224,24 @@ int HandleCount(const TOptions& options) {
     return count >= 0 ? 0 : 1;
 }
 
+int LockFile(const TOptions& options) {
+    auto path = options.find(L"path"), until = options.find(L"until");
+    if (path == options.end() || until == options.end()) return 2;
+    HANDLE file = CreateFileW(path->second.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        TJsonLine().Flag("locked", false).Field("error", static_cast<long long>(GetLastError())).Print();
+        return 1;
+    }
+    TJsonLine().Flag("locked", true).Print();
+    const DWORD deadline = GetTickCount() + static_cast<DWORD>(NumberOr(options, L"hold", 120000));
+    while (GetFileAttributesW(until->second.c_str()) == INVALID_FILE_ATTRIBUTES &&
+           static_cast<LONG>(deadline - GetTickCount()) > 0)
+        Sleep(50);
+    CloseHandle(file);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -232,6 +255,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (command == L"post") code = Post(options);
     else if (command == L"settext") code = SetText(options);
     else if (command == L"handles") code = HandleCount(options);
+    else if (command == L"lock") code = LockFile(options);
     if (code == 2) std::fprintf(stderr, "wintool: bad arguments (see the head of WinToolMain.cpp)\n");
     return code;
 }

@@ -111,7 +111,14 @@ bool TMainForm::Create() {
     if (!CreateHandle(kClassName, L"Quorvane", style, 0, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
                       r.bottom - r.top, nullptr))
         return false;
-    FormCreate();
+    try {
+        FormCreate();
+    } catch (const std::exception& e) {
+        // Only what every later step relies on fails here (the controls, the
+        // host itself): tell the user rather than vanish.
+        FMessages.ShowError(e.what());
+        return false;
+    }
     return true;
 }
 
@@ -195,7 +202,6 @@ void TMainForm::FormCreate() {
     ApplyFormFont();
     if (!FHost->ViewerBridgeReady())
         FMessages.ShowError("TVTestとの共有メモリを作成できません。チャンネルとファイルの選択は動作しません。");
-    ReadSettings();
 
     PopupMenu1 = CreatePopupMenu();
     AppendMenuW(PopupMenu1, MF_STRING, ID_N4, L"設定(&S)...");
@@ -205,12 +211,22 @@ void TMainForm::FormCreate() {
     TrayIcon1->Show();
     FTaskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 
-    bool started = StartServers();
+    // Whatever fails from here on is treated as a failed Start: the error
+    // box, the servers stopped, and the window at hand to mend the settings.
+    bool started = false;
+    std::string failure;
+    try {
+        ReadSettings();
+        started = StartServers();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
     // Started and set to start minimised: only the tray icon shows.
     if (!(started && SendMessageW(CheckBox1, BM_GETCHECK, 0, 0) == BST_CHECKED)) {
         ShowWindow(Handle(), SW_SHOWNORMAL);
         UpdateWindow(Handle());
     }
+    if (!failure.empty()) FMessages.ShowError(failure);
 }
 
 void TMainForm::ReadSettings() {
@@ -258,7 +274,14 @@ bool TMainForm::StartServers() {
     s.AffinityMask = StrToIntDef(GetText(LabeledEdit6), 0);
     s.BonDriverPaths = FBonDriverPaths;
     s.TsFolders = Items(ListBox2);
-    bool started = FHost->StartServers(s) == TStartResult::Started;
+    bool started = false;
+    try {
+        started = FHost->StartServers(s) == TStartResult::Started;
+    } catch (...) {
+        // Half started is not running: stop what did start.
+        StopServers();
+        throw;
+    }
     SetRunning(FHost->Running());
     return started;
 }
