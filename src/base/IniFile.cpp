@@ -1,16 +1,24 @@
 #include "base/IniFile.h"
 
+#include "base/Errors.h"
 #include "base/StrUtil.h"
-#include "base/TextConv.h"
 #include "platform/File.h"
 
 namespace qv {
 
 void TIniFile::LoadFromFile(const std::string& path) {
     sections_.clear();
+    FEncoding = TTextEncoding::Ansi;
     if (!FileExists(path)) return;
     std::vector<uint8_t> bytes = ReadFileBytes(path);
-    LoadFromText(AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    TDecodedText text;
+    try {
+        text = DecodeTextFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const EReadError& e) {
+        throw EReadError("Cannot read file \"" + path + "\". " + e.what());
+    }
+    LoadFromText(text.Utf8);
+    FEncoding = text.Encoding;
 }
 
 void TIniFile::LoadFromText(const std::string& utf8) {
@@ -50,8 +58,8 @@ std::string TIniFile::ToText() const {
 }
 
 void TIniFile::SaveToFile(const std::string& path) const {
-    std::string ansi = Utf8ToAnsi(ToText());
-    WriteFileAtomic(path, ansi.data(), ansi.size());
+    std::string bytes = EncodeTextFile(ToText(), FEncoding);
+    WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
 const TIniFile::TEntry* TIniFile::Find(const std::string& section, const std::string& key) const {

@@ -1,7 +1,9 @@
 """Quorvane's start-up meeting bad input: a channel file that cannot be read
-or holds a line that is no number. Whatever goes wrong is shown in the error
-box; the program runs on with its servers stopped and its settings window at
-hand. Each test starts its own Quorvane."""
+or holds a line that is no number, a settings file held open by another
+program or saved with a byte-order mark. Whatever goes wrong is shown in the
+error box; the program runs on with its servers stopped and its settings
+window at hand, and never overwrites settings it could not read. Each test
+starts its own Quorvane."""
 import pytest
 
 from quorvane import ROWS, TERRESTRIAL_CH2, Quorvane, Site, crlf_cp932, held_open, require_built
@@ -53,3 +55,57 @@ def test_a_channel_file_that_fails_at_start_up_is_shown_and_start_works_once_it_
     finally:
         host.kill()
     assert host.ini.read_bytes().decode("cp932") == site.settings(PORT)
+
+
+def test_a_settings_file_held_open_at_start_up_is_shown_and_never_overwritten(wine, site, tmp_path):
+    host = Quorvane(wine, tmp_path / "quorvane", PORT, site.settings(PORT)).lay_out()
+    original = host.ini.read_bytes()
+    try:
+        with held_open(wine, host.ini):
+            host.start(serving=False)
+            box = host.message_box()
+        assert box is not None and "Quorvane.ini" in box, box
+        assert_stopped_with_window_at_hand(host)
+        # The window shows the defaults; saving them would lose the user's settings.
+        assert host.close() == 0
+    finally:
+        host.kill()
+    assert host.ini.read_bytes() == original
+
+
+@pytest.mark.parametrize("encoding", ["utf-8-sig", "utf-16", "utf-16-be"])
+def test_a_settings_file_saved_with_a_byte_order_mark_is_read_and_written_back_alike(wine, site, tmp_path, encoding):
+    """utf-16 is little-endian with its mark; Python writes no mark for utf-16-be, so it is added."""
+    text = site.settings(PORT)
+    data = text.encode(encoding)
+    if encoding == "utf-16-be":
+        data = b"\xfe\xff" + data
+    host = Quorvane(wine, tmp_path / "quorvane", PORT, None).lay_out()
+    host.ini.write_bytes(data)
+    try:
+        host.start()  # serving: the TVTest path, the drivers and the port were read
+        assert host.text("/GetChannelList?space=0").split("\f") == ROWS[0]
+        host.type_into((80, 392), "3")  # AffinityMask
+        assert host.close() == 0
+    finally:
+        host.kill()
+    saved = host.ini.read_bytes()
+    assert saved[:3 if encoding == "utf-8-sig" else 2] == data[:3 if encoding == "utf-8-sig" else 2]
+    body = saved[2:].decode("utf-16-be") if encoding == "utf-16-be" else saved.decode(encoding)
+    assert body == text.replace("AffinityMask=0", "AffinityMask=3")
+
+
+def test_settings_that_are_no_text_are_shown_and_kept(wine, site, tmp_path):
+    """UTF-16 saved without its byte-order mark cannot be told from binary junk."""
+    host = Quorvane(wine, tmp_path / "quorvane", PORT, None).lay_out()
+    data = site.settings(PORT).encode("utf-16-le")
+    host.ini.write_bytes(data)
+    try:
+        host.start(serving=False)
+        box = host.message_box()
+        assert box is not None and "Quorvane.ini" in box, box
+        assert_stopped_with_window_at_hand(host)
+        assert host.close() == 0
+    finally:
+        host.kill()
+    assert host.ini.read_bytes() == data

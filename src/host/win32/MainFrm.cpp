@@ -4,6 +4,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include "base/Errors.h"
 #include "base/Path.h"
 #include "base/SettingsFile.h"
 #include "base/StrUtil.h"
@@ -230,7 +231,15 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::ReadSettings() {
-    TSettings s = qv::ReadSettings(SettingsPathFor(ProgramPath()));
+    TSettings s;
+    try {
+        s = qv::ReadSettings(SettingsPathFor(ProgramPath()));
+    } catch (const EQuorvaneError& e) {
+        // The window keeps the defaults, which must never replace the user's file.
+        throw EReadError("設定ファイルを読めません。設定は既定値で表示し、このファイルは上書きしません。\n" +
+                         std::string(e.what()));
+    }
+    FSettingsRead = true;
     SetText(LabeledEdit1, s.TVTest);
     SetText(LabeledEdit2, std::to_string(s.Port));
     SetText(LabeledEdit3, s.EPGData);
@@ -245,6 +254,7 @@ void TMainForm::ReadSettings() {
 }
 
 void TMainForm::WriteSettings() {
+    if (!FSettingsRead) return; // told at start-up
     TSettings s;
     s.TVTest = GetText(LabeledEdit1);
     s.Port = StrToIntDef(GetText(LabeledEdit2), 45000);

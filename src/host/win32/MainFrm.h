@@ -83,6 +83,7 @@ class TMainForm : public TForm, public IMainThread {
     UINT FTaskbarCreated = 0;
 
     TMessageBoxes FMessages;
+    bool FSettingsRead = false; // false: the settings file is never written
     TStringList FBonDriverPaths; // full paths, same order as ListBox1
     TStringList ResolutionList;  // phone resolutions "WxH" for the layout editor
     // The OS side of the host, then the host itself (it must go first).

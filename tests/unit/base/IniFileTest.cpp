@@ -64,3 +64,28 @@ TEST(IniFile, AMissingFileReadsAsEmpty) {
     ini.LoadFromFile(dir.Path("absent.ini"));
     EXPECT_EQ(ini.ToText(), "");
 }
+
+TEST(IniFile, AFileWithAByteOrderMarkIsReadAndSavedInItsEncoding) {
+    qvtest::TTempDir dir;
+    const std::string utf8Mark = "\xEF\xBB\xBF";
+    std::string path = dir.Write("q.ini", utf8Mark + "[System]\r\nDir=D:\\\xE9\x8C\xB2\r\n");
+    TIniFile ini;
+    ini.LoadFromFile(path);
+    EXPECT_EQ(ini.ReadString("System", "Dir", ""), "D:\\録");
+    EXPECT_EQ(ini.Encoding(), TTextEncoding::Utf8Bom);
+    ini.WriteString("System", "Port", "1");
+    ini.SaveToFile(path);
+    EXPECT_EQ(dir.Read("q.ini"), utf8Mark + "[System]\r\nDir=D:\\\xE9\x8C\xB2\r\nPort=1\r\n");
+}
+
+TEST(IniFile, AFileThatIsNoTextRaisesAReadErrorNamingIt) {
+    qvtest::TTempDir dir;
+    std::string path = dir.Write("q.ini", std::string("[\0S\0", 4));
+    TIniFile ini;
+    try {
+        ini.LoadFromFile(path);
+        FAIL() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+}
