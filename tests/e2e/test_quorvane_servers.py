@@ -12,6 +12,8 @@ import os
 import re
 import socket
 import struct
+import threading
+import time
 from pathlib import Path
 
 import pytest
@@ -132,6 +134,32 @@ def test_only_one_discovery_port_answers(host, discovery_port):
 def test_discovery_ignores_other_datagrams(host, discovery_port, payload):
     assert probe(discovery_port, payload, timeout=0.5) is None
     assert_reply(probe(discovery_port), PORT, discovery_port)  # and still answers the keyword
+
+
+def test_a_flood_of_other_datagrams_never_keeps_the_probes_waiting(host, discovery_port):
+    """A program on the network sends junk to the discovery port without pause
+    (about 4000 datagrams a second) while a phone probes 13 times: each probe
+    is answered."""
+    junk = [b"", b"QuorvaneScan\n", b"quorvanescan", b"QuorvaneServer", b"x" * 1400]
+    stop = threading.Event()
+
+    def flood():
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
+            while not stop.is_set():
+                for i in range(40):
+                    sock.sendto(junk[i % len(junk)], ("127.0.0.1", discovery_port))
+                time.sleep(0.01)
+
+    flooder = threading.Thread(target=flood)
+    flooder.start()
+    try:
+        time.sleep(0.5)  # the flood is under way
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as phone:
+            answered = sum(probe(discovery_port, client=phone, timeout=2) is not None for _ in range(13))
+    finally:
+        stop.set()
+        flooder.join()
+    assert answered == 13
 
 
 def test_second_copy_on_the_same_port_says_so_and_stays_stopped(wine, host, site, discovery_port, tmp_path):

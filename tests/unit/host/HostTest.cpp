@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "FakeViewer.h"
 #include "HttpTestClient.h"
@@ -18,13 +20,17 @@ namespace {
 using namespace qv;
 using namespace qvtest;
 
+// The main thread as the UDP thread meets it: each trip takes its time
+// (a settings window busy painting, say).
 class TInlineMainThread : public IMainThread {
   public:
     void RunOnMainThread(const std::function<void()>& work) override {
         ++Runs;
+        std::this_thread::sleep_for(TripTime);
         work();
     }
     std::atomic<int> Runs{0};
+    std::chrono::milliseconds TripTime{0};
 };
 
 // A port nobody listens on right now.
@@ -95,6 +101,32 @@ TEST_F(HostTest, ServesThePhoneUntilStopped) {
     EXPECT_FALSE(FHost.Running());
     EXPECT_EQ(FHost.DiscoveryPort(), 0);
     EXPECT_FALSE(THttpTestClient(static_cast<uint16_t>(s.Port)).Get("/Exit").Ok);
+}
+
+TEST_F(HostTest, AFloodOfOtherDatagramsNeverKeepsTheProbesWaiting) {
+    FMainThread.TripTime = std::chrono::milliseconds(20);
+    ASSERT_EQ(FHost.StartServers(Settings()), TStartResult::Started);
+    const uint16_t udp = FHost.DiscoveryPort();
+    if (udp == 0) GTEST_SKIP() << "no discovery port of 56765 to 56769 is free on this machine";
+
+    TSocket flood = TSocket::BindUdp(0), phone = TSocket::BindUdp(0);
+    const std::string junk[] = {"", "QuorvaneScan\n", "quorvanescan", "QuorvaneServer", std::string(1500, 'x')};
+    constexpr int Probes = 13, JunkPerProbe = 100;
+    int answered = 0;
+    for (int probe = 0; probe < Probes; ++probe) {
+        for (int i = 0; i < JunkPerProbe; ++i) {
+            const std::string& d = junk[i % std::size(junk)];
+            flood.SendTo(d.data(), d.size(), {LoopbackAddress, udp});
+        }
+        phone.SendTo("QuorvaneScan", 12, {LoopbackAddress, udp});
+        // Behind 100 datagrams of junk that cost a trip each, the reply would take 2 s.
+        if (phone.WaitReadable(1000) != 1) continue;
+        char reply[256];
+        TEndpoint from;
+        answered += phone.RecvFrom(reply, sizeof reply, from) > 0;
+    }
+    EXPECT_EQ(answered, Probes);
+    EXPECT_EQ(FMainThread.Runs, answered) << "only the probes travel to the main thread";
 }
 
 TEST_F(HostTest, APortInUseIsReportedAndLeavesTheServersStopped) {
