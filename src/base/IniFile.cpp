@@ -1,5 +1,8 @@
 #include "base/IniFile.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "base/Errors.h"
 #include "base/StrUtil.h"
 #include "platform/File.h"
@@ -23,7 +26,12 @@ void TIniFile::LoadFromFile(const std::string& path) {
 
 void TIniFile::LoadFromText(const std::string& utf8) {
     sections_.clear();
-    TSection* current = nullptr;
+    // Sections and keys met so far, by their letter-case-folded names, so
+    // that a large file loads in linear time.
+    std::unordered_map<std::string, size_t> sectionIndex;
+    std::vector<std::unordered_set<std::string>> keysSeen;
+    size_t current = 0;
+    bool inSection = false;
     size_t pos = 0;
     while (pos <= utf8.size()) {
         size_t end = utf8.find_first_of("\r\n", pos);
@@ -34,16 +42,21 @@ void TIniFile::LoadFromText(const std::string& utf8) {
 
         if (line.empty() || line[0] == ';') continue;
         if (line.front() == '[' && line.back() == ']') {
-            current = &SectionFor(Trim(std::string_view(line).substr(1, line.size() - 2)));
+            std::string name = Trim(std::string_view(line).substr(1, line.size() - 2));
+            auto [it, added] = sectionIndex.emplace(LowerAscii(name), sections_.size());
+            if (added) {
+                sections_.push_back({name, {}});
+                keysSeen.emplace_back();
+            }
+            current = it->second, inSection = true;
             continue;
         }
         size_t eq = line.find('=');
-        if (!current || eq == std::string::npos) continue;
+        if (!inSection || eq == std::string::npos) continue;
         std::string key = Trim(std::string_view(line).substr(0, eq));
         // The first of two equal keys is the one that counts.
-        bool seen = false;
-        for (const TEntry& e : current->entries) seen = seen || SameText(e.key, key);
-        if (!seen) current->entries.push_back({key, Trim(std::string_view(line).substr(eq + 1))});
+        if (keysSeen[current].insert(LowerAscii(key)).second)
+            sections_[current].entries.push_back({key, Trim(std::string_view(line).substr(eq + 1))});
     }
 }
 

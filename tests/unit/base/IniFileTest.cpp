@@ -25,6 +25,15 @@ TEST(IniFile, TheFirstOfTwoEqualKeysCountsAndLinesWithoutEqualsAreIgnored) {
     EXPECT_FALSE(ini.ValueExists("", "orphan"));
 }
 
+TEST(IniFile, ASectionNamedTwiceIsOneSection) {
+    TIniFile ini;
+    ini.LoadFromText("[a]\nk=1\n[b]\nk=2\n[A]\nK=3\nj=4\n");
+    EXPECT_EQ(ini.ReadString("a", "k", ""), "1");
+    EXPECT_EQ(ini.ReadString("a", "j", ""), "4");
+    EXPECT_EQ(ini.ReadString("b", "k", ""), "2");
+    EXPECT_EQ(ini.ToText(), "[a]\r\nk=1\r\nj=4\r\n\r\n[b]\r\nk=2\r\n");
+}
+
 TEST(IniFile, WritingKeepsOrderAndTakesTheNewSpelling) {
     TIniFile ini;
     ini.WriteString("System", "b", "1");
