@@ -14,6 +14,7 @@ import os
 import shutil
 import signal
 import subprocess
+import tempfile
 import time
 from pathlib import Path
 
@@ -152,15 +153,21 @@ class WineSession:
         raise WineError("could not start Xvfb")
 
     def run(self, exe, *args, timeout=30):
-        """Runs a Windows console program to its end: (exit code, stdout text)."""
-        proc = subprocess.Popen(["wine", str(exe), *map(str, args)], env=self.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
-        try:
-            out, _ = proc.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            kill_group(proc)
-            raise WineError(f"{Path(exe).name} {' '.join(map(str, args))} did not finish within {timeout} s")
-        return proc.returncode, out.decode("utf-8", "replace")
+        """Runs a Windows console program to its end: (exit code, stdout text).
+
+        The output goes to a file, not a pipe: the first program of a session
+        that touches the desktop starts Wine's explorer.exe, which inherits
+        its handles and would hold a pipe open long after the program ended."""
+        with tempfile.TemporaryFile() as out:
+            proc = subprocess.Popen(["wine", str(exe), *map(str, args)], env=self.env, stdin=subprocess.DEVNULL,
+                                    stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+            try:
+                proc.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                kill_group(proc)
+                raise WineError(f"{Path(exe).name} {' '.join(map(str, args))} did not finish within {timeout} s")
+            out.seek(0)
+            return proc.returncode, out.read().decode("utf-8", "replace")
 
     def spawn(self, exe, *args, log_path, cwd=None):
         """Starts a Windows program in the background, its output going to log_path."""
