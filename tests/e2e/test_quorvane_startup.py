@@ -109,3 +109,16 @@ def test_settings_that_are_no_text_are_shown_and_kept(wine, site, tmp_path):
     finally:
         host.kill()
     assert host.ini.read_bytes() == data
+
+
+def test_leftovers_of_saves_cut_short_are_removed_at_start_up(wine, site, tmp_path):
+    """A kill between writing the temporary file and moving it leaves
+    Quorvane.ini.<pid>.tmp behind; only those of ended processes go."""
+    host = Quorvane(wine, tmp_path / "quorvane", PORT, site.settings(PORT)).lay_out()
+    stale = ["Quorvane.ini.4294967292.tmp", "Quorvane.ini.4294967288.tmp"]
+    kept = ["Quorvane.ini.tmp", "Quorvane.ini.12a.tmp", "remocon.dat.4294967292.tmp", "notes.txt"]
+    for name in stale + kept:
+        (host.folder / name).write_text("half a save")
+    with host:
+        assert host.text("/GetChannelList?space=0").split("\f") == ROWS[0]
+        assert [name for name in stale + kept if (host.folder / name).exists()] == kept

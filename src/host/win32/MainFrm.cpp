@@ -231,9 +231,11 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::ReadSettings() {
+    const std::string path = SettingsPathFor(ProgramPath());
+    RemoveStaleTemporaries(path); // the leftovers of saves cut short
     TSettings s;
     try {
-        s = qv::ReadSettings(SettingsPathFor(ProgramPath()));
+        s = qv::ReadSettings(path);
     } catch (const EQuorvaneError& e) {
         // The window keeps the defaults, which must never replace the user's file.
         throw EReadError("設定ファイルを読めません。設定は既定値で表示し、このファイルは上書きしません。\n" +
