@@ -33,6 +33,9 @@ class TInlineMainThread : public IMainThread {
     std::chrono::milliseconds TripTime{0};
 };
 
+// Another program (a running Quorvane, say) may hold all five ports.
+const char NoDiscoveryPort[] = "no discovery port of 56765 to 56769 is free on this machine";
+
 // A port nobody listens on right now.
 uint16_t FreePort() {
     TSocket probe = TSocket::ListenTcp(0, 1);
@@ -82,32 +85,38 @@ TEST_F(HostTest, ServesThePhoneUntilStopped) {
     EXPECT_EQ(THttpTestClient(static_cast<uint16_t>(s.Port)).Get("/GetChannelList?space=0").Body,
               "A\fB");
 
-    if (uint16_t udp = FHost.DiscoveryPort()) {
-        EXPECT_GE(udp, FirstDiscoveryPort);
-        EXPECT_LT(udp, FirstDiscoveryPort + DiscoveryPortCount);
-        TSocket phone = TSocket::BindUdp(0);
-        phone.SendTo("QuorvaneScan", 12, {LoopbackAddress, udp});
-        ASSERT_EQ(phone.WaitReadable(3000), 1);
-        char reply[256];
-        TEndpoint from;
-        ptrdiff_t n = phone.RecvFrom(reply, sizeof reply, from);
-        EXPECT_NE(
-            std::string(reply, static_cast<size_t>(n)).find("<>" + std::to_string(s.Port) + "<>"),
-            std::string::npos);
-        EXPECT_EQ(FMainThread.Runs, 1) << "the reply is made on the main thread";
-    }
-
     FHost.StopServers();
     EXPECT_FALSE(FHost.Running());
     EXPECT_EQ(FHost.DiscoveryPort(), 0);
     EXPECT_FALSE(THttpTestClient(static_cast<uint16_t>(s.Port)).Get("/Exit").Ok);
 }
 
+TEST_F(HostTest, AnswersTheProbeOnTheMainThreadUntilStopped) {
+    TServerSettings s = Settings();
+    ASSERT_EQ(FHost.StartServers(s), TStartResult::Started);
+    const uint16_t udp = FHost.DiscoveryPort();
+    if (udp == 0) GTEST_SKIP() << NoDiscoveryPort;
+    EXPECT_GE(udp, FirstDiscoveryPort);
+    EXPECT_LT(udp, FirstDiscoveryPort + DiscoveryPortCount);
+    TSocket phone = TSocket::BindUdp(0);
+    phone.SendTo("QuorvaneScan", 12, {LoopbackAddress, udp});
+    ASSERT_EQ(phone.WaitReadable(3000), 1);
+    char reply[256];
+    TEndpoint from;
+    ptrdiff_t n = phone.RecvFrom(reply, sizeof reply, from);
+    EXPECT_NE(std::string(reply, static_cast<size_t>(n)).find("<>" + std::to_string(s.Port) + "<>"),
+              std::string::npos);
+    EXPECT_EQ(FMainThread.Runs, 1) << "the reply is made on the main thread";
+
+    FHost.StopServers();
+    EXPECT_EQ(FHost.DiscoveryPort(), 0);
+}
+
 TEST_F(HostTest, AFloodOfOtherDatagramsNeverKeepsTheProbesWaiting) {
     FMainThread.TripTime = std::chrono::milliseconds(20);
     ASSERT_EQ(FHost.StartServers(Settings()), TStartResult::Started);
     const uint16_t udp = FHost.DiscoveryPort();
-    if (udp == 0) GTEST_SKIP() << "no discovery port of 56765 to 56769 is free on this machine";
+    if (udp == 0) GTEST_SKIP() << NoDiscoveryPort;
 
     TSocket flood = TSocket::BindUdp(0), phone = TSocket::BindUdp(0);
     const std::string junk[] = {"", "QuorvaneScan\n", "quorvanescan", "QuorvaneServer", std::string(1500, 'x')};
