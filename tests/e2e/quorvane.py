@@ -16,10 +16,9 @@ from pathlib import Path
 
 import pytest
 
-from winehelp import WIN64_BIN, StandIn, WineError, kill_group, wait_until, windows_path
+from winehelp import WIN64_BIN, WINTOOL, StandIn, WineError, kill_group, wait_until, windows_path
 
 QUORVANE = WIN64_BIN / "Quorvane.exe"
-WINTOOL = WIN64_BIN / "wintool.exe"
 WM_CLOSE, WM_COMMAND = 0x0010, 0x0111
 KEYWORD = b"QuorvaneScan"
 FIRST_DISCOVERY_PORT = 56765

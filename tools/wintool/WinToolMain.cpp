@@ -8,8 +8,9 @@
 //                                            a message box with that caption (of process P):
 //                                            its text (the STATIC child under Wine); --dismiss
 //                                            presses OK afterwards
-//   wintool post --hwnd=H --msg=N [--wparam=W] [--lparam=L]
-//                                            PostMessage, for WM_CLOSE or a button's WM_COMMAND
+//   wintool post --hwnd=H (--msg=N | --msg-name=NAME) [--wparam=W] [--lparam=L]
+//                                            PostMessage, for WM_CLOSE or a button's WM_COMMAND;
+//                                            --msg-name posts the registered message NAME
 //   wintool settext --hwnd=H --text=TEXT    WM_SETTEXT, as typing into an edit would leave it
 //   wintool handles [--pid=P]                the process's handle count (default: wintool's own)
 //   wintool lock --path=FILE --until=SIGNAL [--hold=MS]
@@ -194,7 +195,10 @@ int ReadMessageBox(const TOptions& options) {
 
 int Post(const TOptions& options) {
     long long hwnd, msg;
-    if (!Number(options, L"hwnd", hwnd) || !Number(options, L"msg", msg)) return 2;
+    auto name = options.find(L"msg-name");
+    if (name != options.end()) msg = RegisterWindowMessageW(name->second.c_str());
+    if (!Number(options, L"hwnd", hwnd) || (name == options.end() && !Number(options, L"msg", msg)) || msg == 0)
+        return 2;
     const bool posted = PostMessageW(ToHwnd(hwnd), static_cast<UINT>(msg),
                                      static_cast<WPARAM>(NumberOr(options, L"wparam", 0)),
                                      static_cast<LPARAM>(NumberOr(options, L"lparam", 0))) != 0;
