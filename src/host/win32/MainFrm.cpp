@@ -230,6 +230,44 @@ void TMainForm::FormCreate() {
     if (!failure.empty()) FMessages.ShowError(failure);
 }
 
+// The one mapping of the settings window's edits to the settings: each edit
+// shows a text or a number; a number the edit does not hold as an integer
+// becomes the setting's default.
+const TMainForm::TEditSetting TMainForm::EditSettings[] = {
+    {&TMainForm::LabeledEdit1, &TSettings::TVTest, nullptr},
+    {&TMainForm::LabeledEdit2, nullptr, &TSettings::Port},
+    {&TMainForm::LabeledEdit3, &TSettings::EPGData, nullptr},
+    {&TMainForm::LabeledEdit4, &TSettings::TVTestOption, nullptr},
+    {&TMainForm::LabeledEdit5, &TSettings::EpgDataCap3, nullptr},
+    {&TMainForm::LabeledEdit6, nullptr, &TSettings::AffinityMask},
+};
+
+void TMainForm::ShowSettings(const TSettings& s) {
+    for (const TEditSetting& e : EditSettings)
+        SetText(this->*e.Edit, e.Text ? s.*e.Text : std::to_string(s.*e.Number));
+    ResolutionList = s.SizeList;
+    FBonDriverPaths = s.BonDriver;
+    for (const std::string& path : FBonDriverPaths) AddItem(ListBox1, ExtractFileName(path));
+    for (const std::string& dir : s.Dir) AddItem(ListBox2, dir);
+    SendMessageW(CheckBox1, BM_SETCHECK, s.Minimize ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+TSettings TMainForm::WindowSettings() const {
+    TSettings s;
+    for (const TEditSetting& e : EditSettings) {
+        const std::string text = GetText(this->*e.Edit);
+        if (e.Text)
+            s.*e.Text = text;
+        else
+            s.*e.Number = StrToIntDef(text, s.*e.Number);
+    }
+    s.SizeList = ResolutionList;
+    s.BonDriver = FBonDriverPaths;
+    s.Dir = Items(ListBox2);
+    s.Minimize = SendMessageW(CheckBox1, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return s;
+}
+
 void TMainForm::ReadSettings() {
     const std::string path = SettingsPathFor(ProgramPath());
     RemoveStaleTemporaries(path); // the leftovers of saves cut short
@@ -242,33 +280,12 @@ void TMainForm::ReadSettings() {
                          std::string(e.what()));
     }
     FSettingsRead = true;
-    SetText(LabeledEdit1, s.TVTest);
-    SetText(LabeledEdit2, std::to_string(s.Port));
-    SetText(LabeledEdit3, s.EPGData);
-    SetText(LabeledEdit4, s.TVTestOption);
-    SetText(LabeledEdit5, s.EpgDataCap3);
-    SetText(LabeledEdit6, std::to_string(s.AffinityMask));
-    ResolutionList = s.SizeList;
-    FBonDriverPaths = s.BonDriver;
-    for (const std::string& path : FBonDriverPaths) AddItem(ListBox1, ExtractFileName(path));
-    for (const std::string& dir : s.Dir) AddItem(ListBox2, dir);
-    SendMessageW(CheckBox1, BM_SETCHECK, s.Minimize ? BST_CHECKED : BST_UNCHECKED, 0);
+    ShowSettings(s);
 }
 
 void TMainForm::WriteSettings() {
     if (!FSettingsRead) return; // told at start-up
-    TSettings s;
-    s.TVTest = GetText(LabeledEdit1);
-    s.Port = StrToIntDef(GetText(LabeledEdit2), 45000);
-    s.EPGData = GetText(LabeledEdit3);
-    s.TVTestOption = GetText(LabeledEdit4);
-    s.EpgDataCap3 = GetText(LabeledEdit5);
-    s.AffinityMask = StrToIntDef(GetText(LabeledEdit6), 0);
-    s.SizeList = ResolutionList;
-    s.BonDriver = FBonDriverPaths;
-    s.Dir = Items(ListBox2);
-    s.Minimize = SendMessageW(CheckBox1, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    qv::WriteSettings(SettingsPathFor(ProgramPath()), s);
+    qv::WriteSettings(SettingsPathFor(ProgramPath()), WindowSettings());
 }
 
 void TMainForm::SetRunning(bool running) {
@@ -277,15 +294,16 @@ void TMainForm::SetRunning(bool running) {
 }
 
 bool TMainForm::StartServers() {
+    const TSettings w = WindowSettings();
     TServerSettings s;
-    s.TVTestPath = GetText(LabeledEdit1);
-    s.TVTestOption = GetText(LabeledEdit4);
-    s.EpgDllPath = GetText(LabeledEdit5);
-    s.EpgDataDir = GetText(LabeledEdit3);
-    s.Port = StrToIntDef(GetText(LabeledEdit2), 45000);
-    s.AffinityMask = StrToIntDef(GetText(LabeledEdit6), 0);
-    s.BonDriverPaths = FBonDriverPaths;
-    s.TsFolders = Items(ListBox2);
+    s.TVTestPath = w.TVTest;
+    s.TVTestOption = w.TVTestOption;
+    s.EpgDllPath = w.EpgDataCap3;
+    s.EpgDataDir = w.EPGData;
+    s.Port = w.Port;
+    s.AffinityMask = w.AffinityMask;
+    s.BonDriverPaths = w.BonDriver;
+    s.TsFolders = w.Dir;
     bool started = false;
     try {
         started = FHost->StartServers(s) == TStartResult::Started;

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "base/CommaList.h"
+#include "base/SettingsFile.h"
 #include "host/Host.h"
 #include "host/win32/MainWindowActions.h"
 #include "host/win32/ViewerPlatformWin32.h"
@@ -42,6 +43,8 @@ class TMainForm : public TForm, public IMainThread {
     void FormDestroy();
     void ReadSettings();
     void WriteSettings();
+    void ShowSettings(const TSettings& s);
+    TSettings WindowSettings() const; // what the window shows, typed or not yet applied
     bool StartServers();
     void StopServers();
     void SetRunning(bool running);
@@ -68,6 +71,13 @@ class TMainForm : public TForm, public IMainThread {
     void ChooseFileInto(HWND edit, const wchar_t* filter);
     // TBrowseFolderBox placed beside the window; true with the chosen folder.
     bool BrowseFolder(const wchar_t* title, std::string& folder);
+
+    struct TEditSetting {
+        HWND TMainForm::*Edit;
+        std::string TSettings::*Text; // or
+        int32_t TSettings::*Number;
+    };
+    static const TEditSetting EditSettings[];
 
     // Controls, named as on the form.
     HWND LabeledEdit1 = nullptr, LabeledEdit2 = nullptr, LabeledEdit3 = nullptr, LabeledEdit4 = nullptr,
