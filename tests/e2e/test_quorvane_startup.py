@@ -4,6 +4,8 @@ program or saved with a byte-order mark. Whatever goes wrong is shown in the
 error box; the program runs on with its servers stopped and its settings
 window at hand, and never overwrites settings it could not read. Each test
 starts its own Quorvane."""
+import contextlib
+
 import pytest
 
 from quorvane import ROWS, TERRESTRIAL_CH2, Quorvane, Site, crlf_cp932, held_open, require_built
@@ -57,11 +59,15 @@ def test_a_channel_file_that_fails_at_start_up_is_shown_and_start_works_once_it_
     assert host.ini.read_bytes().decode("cp932") == site.settings(PORT)
 
 
-def test_a_settings_file_held_open_at_start_up_is_shown_and_never_overwritten(wine, site, tmp_path):
-    host = Quorvane(wine, tmp_path / "quorvane", PORT, site.settings(PORT)).lay_out()
-    original = host.ini.read_bytes()
+@pytest.mark.parametrize("fault", ["held open", "no text"])
+def test_settings_that_cannot_be_read_at_start_up_are_shown_and_never_overwritten(wine, site, tmp_path, fault):
+    """Held open without sharing by another program, or saved as UTF-16
+    without its byte-order mark (no text in the ANSI code page)."""
+    host = Quorvane(wine, tmp_path / "quorvane", PORT, None).lay_out()
+    data = site.settings(PORT).encode("cp932" if fault == "held open" else "utf-16-le")
+    host.ini.write_bytes(data)
     try:
-        with held_open(wine, host.ini):
+        with held_open(wine, host.ini) if fault == "held open" else contextlib.nullcontext():
             host.start(serving=False)
             box = host.message_box()
         assert box is not None and "Quorvane.ini" in box, box
@@ -70,7 +76,7 @@ def test_a_settings_file_held_open_at_start_up_is_shown_and_never_overwritten(wi
         assert host.close() == 0
     finally:
         host.kill()
-    assert host.ini.read_bytes() == original
+    assert host.ini.read_bytes() == data
 
 
 @pytest.mark.parametrize("encoding", ["utf-8-sig", "utf-16", "utf-16-be"])
@@ -93,22 +99,6 @@ def test_a_settings_file_saved_with_a_byte_order_mark_is_read_and_written_back_a
     assert saved[:3 if encoding == "utf-8-sig" else 2] == data[:3 if encoding == "utf-8-sig" else 2]
     body = saved[2:].decode("utf-16-be") if encoding == "utf-16-be" else saved.decode(encoding)
     assert body == text.replace("AffinityMask=0", "AffinityMask=3")
-
-
-def test_settings_that_are_no_text_are_shown_and_kept(wine, site, tmp_path):
-    """UTF-16 saved without its byte-order mark cannot be told from binary junk."""
-    host = Quorvane(wine, tmp_path / "quorvane", PORT, None).lay_out()
-    data = site.settings(PORT).encode("utf-16-le")
-    host.ini.write_bytes(data)
-    try:
-        host.start(serving=False)
-        box = host.message_box()
-        assert box is not None and "Quorvane.ini" in box, box
-        assert_stopped_with_window_at_hand(host)
-        assert host.close() == 0
-    finally:
-        host.kill()
-    assert host.ini.read_bytes() == data
 
 
 def test_leftovers_of_saves_cut_short_are_removed_at_start_up(wine, site, tmp_path):
