@@ -17,7 +17,8 @@ qv_wine_init() {
   # Start Wine's own services now, detached from our output: started by a
   # test program instead, they would hold its output pipe open and keep
   # whoever reads it (CTest, pytest) waiting after the program has ended.
-  wine wineboot </dev/null >/dev/null 2>&1 || true
+  # In a session of their own, a Ctrl-C at the terminal does not end them.
+  setsid wine wineboot </dev/null >/dev/null 2>&1 || true
   qv_wine_fonts
 }
 
@@ -54,7 +55,9 @@ qv_xvfb_start() {
   local n
   for n in $(seq 90 120); do
     qv_display_taken "$n" && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # In a session of its own: a Ctrl-C at the terminal must not take the
+    # display away from programs that are still closing.
+    setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     QV_XVFB_PID=$!
     for _ in $(seq 50); do
       [ -e "/tmp/.X11-unix/X$n" ] && break

@@ -1,21 +1,37 @@
 #include "base/IniFile.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/Errors.h"
 #include "base/StrUtil.h"
-#include "base/TextConv.h"
 #include "platform/File.h"
 
 namespace qv {
 
 void TIniFile::LoadFromFile(const std::string& path) {
     sections_.clear();
+    FEncoding = TTextEncoding::Ansi;
     if (!FileExists(path)) return;
     std::vector<uint8_t> bytes = ReadFileBytes(path);
-    LoadFromText(AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    TDecodedText text;
+    try {
+        text = DecodeTextFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const EReadError& e) {
+        throw EReadError("Cannot read file \"" + path + "\". " + e.what());
+    }
+    LoadFromText(text.Utf8);
+    FEncoding = text.Encoding;
 }
 
 void TIniFile::LoadFromText(const std::string& utf8) {
     sections_.clear();
-    TSection* current = nullptr;
+    // Sections and keys met so far, by their letter-case-folded names, so
+    // that a large file loads in linear time.
+    std::unordered_map<std::string, size_t> sectionIndex;
+    std::vector<std::unordered_set<std::string>> keysSeen;
+    size_t current = 0;
+    bool inSection = false;
     size_t pos = 0;
     while (pos <= utf8.size()) {
         size_t end = utf8.find_first_of("\r\n", pos);
@@ -26,16 +42,21 @@ void TIniFile::LoadFromText(const std::string& utf8) {
 
         if (line.empty() || line[0] == ';') continue;
         if (line.front() == '[' && line.back() == ']') {
-            current = &SectionFor(Trim(std::string_view(line).substr(1, line.size() - 2)));
+            std::string name = Trim(std::string_view(line).substr(1, line.size() - 2));
+            auto [it, added] = sectionIndex.emplace(LowerAscii(name), sections_.size());
+            if (added) {
+                sections_.push_back({name, {}});
+                keysSeen.emplace_back();
+            }
+            current = it->second, inSection = true;
             continue;
         }
         size_t eq = line.find('=');
-        if (!current || eq == std::string::npos) continue;
+        if (!inSection || eq == std::string::npos) continue;
         std::string key = Trim(std::string_view(line).substr(0, eq));
         // The first of two equal keys is the one that counts.
-        bool seen = false;
-        for (const TEntry& e : current->entries) seen = seen || SameText(e.key, key);
-        if (!seen) current->entries.push_back({key, Trim(std::string_view(line).substr(eq + 1))});
+        if (keysSeen[current].insert(LowerAscii(key)).second)
+            sections_[current].entries.push_back({key, Trim(std::string_view(line).substr(eq + 1))});
     }
 }
 
@@ -50,8 +71,8 @@ std::string TIniFile::ToText() const {
 }
 
 void TIniFile::SaveToFile(const std::string& path) const {
-    std::string ansi = Utf8ToAnsi(ToText());
-    WriteFileAtomic(path, ansi.data(), ansi.size());
+    std::string bytes = EncodeTextFile(ToText(), FEncoding);
+    WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
 const TIniFile::TEntry* TIniFile::Find(const std::string& section, const std::string& key) const {

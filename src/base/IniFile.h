@@ -1,20 +1,27 @@
 // An ini file held in memory: sections and keys matched without regard to
-// letter case, values kept in file order. Read from and written to the ANSI
-// code page; saving replaces the file atomically.
+// letter case, values kept in file order. Read in the ANSI code page, or in
+// UTF-8 or UTF-16 by the file's byte-order mark, and written back the way it
+// was read; saving replaces the file atomically.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/TextFileEncoding.h"
+
 namespace qv {
 
 class TIniFile {
   public:
     // Reads the file; a missing file gives an empty ini (defaults apply).
+    // Throws EOpenError when it cannot be opened, EReadError when it cannot
+    // be read or holds no text in its encoding.
     void LoadFromFile(const std::string& path);
     void LoadFromText(const std::string& utf8);
+    // In the encoding the file was read in (a new file: the ANSI code page).
     void SaveToFile(const std::string& path) const;
+    TTextEncoding Encoding() const { return FEncoding; }
     std::string ToText() const; // UTF-8, CR LF line ends
 
     bool ValueExists(const std::string& section, const std::string& key) const;
@@ -43,6 +50,7 @@ class TIniFile {
     TSection& SectionFor(const std::string& section);
 
     std::vector<TSection> sections_;
+    TTextEncoding FEncoding = TTextEncoding::Ansi;
 };
 
 } // namespace qv

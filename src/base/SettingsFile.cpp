@@ -32,9 +32,9 @@ TSettings ReadSettings(const std::string& path) {
 void WriteSettings(const std::string& path, const TSettings& s) {
     TIniFile ini;
     try {
-        ini.LoadFromFile(path); // keeps sections other than ours
-    } catch (const EQuorvaneError&) {
-        // An unreadable old file must not stop the settings from being saved.
+        ini.LoadFromFile(path); // keeps sections other than ours, and the file's encoding
+    } catch (const EQuorvaneError& e) {
+        throw EReadError("設定ファイルを読めないため、設定を保存しません。\n" + std::string(e.what()));
     }
     ini.EraseSection(kSection);
     ini.WriteInteger(kSection, "Port", s.Port);

@@ -26,9 +26,13 @@ struct TSettings {
 // The settings file beside a program: its path with the extension ".ini".
 std::string SettingsPathFor(const std::string& programPath);
 
-// Missing file or keys: the defaults above.
+// Missing file or keys: the defaults above. A file that exists but cannot
+// be read (held open by another program, no text in its encoding) throws
+// EOpenError or EReadError naming the file.
 TSettings ReadSettings(const std::string& path);
-// Rewrites section "System" (other sections stay) and replaces the file atomically.
+// Rewrites section "System" (other sections stay), in the encoding the file
+// was read in, and replaces the file atomically. A file that exists but
+// cannot be read is never overwritten: EReadError, and the file stays as it is.
 void WriteSettings(const std::string& path, const TSettings& settings);
 
 } // namespace qv

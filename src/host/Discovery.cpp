@@ -20,9 +20,11 @@ std::string FormatDiscoveryReply(const THostIdentity& identity, int32_t port) {
            "<>" + mac;
 }
 
+bool IsDiscoveryProbe(std::string_view datagram) { return datagram == ProbeKeyword; }
+
 std::optional<std::string> UDPServerUDPRead(std::string_view datagram,
                                             const THostIdentity& identity, int32_t port) {
-    if (datagram != ProbeKeyword) return std::nullopt;
+    if (!IsDiscoveryProbe(datagram)) return std::nullopt;
     return FormatDiscoveryReply(identity, port);
 }
 

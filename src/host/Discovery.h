@@ -27,6 +27,9 @@ struct THostIdentity {
 // code page, no line end.
 std::string FormatDiscoveryReply(const THostIdentity& identity, int32_t port);
 
+// True for exactly the probe "QuorvaneScan".
+bool IsDiscoveryProbe(std::string_view datagram);
+
 // The reply to a datagram, or nothing when it is not exactly the probe.
 std::optional<std::string> UDPServerUDPRead(std::string_view datagram,
                                             const THostIdentity& identity, int32_t port);

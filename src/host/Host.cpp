@@ -127,6 +127,9 @@ void THostImpl::StartDiscovery() {
 }
 
 void THostImpl::AnswerProbe(const TUdpDatagram& datagram) {
+    // Only a probe is worth the trip: a flood of other datagrams, each
+    // waiting for the main thread, would keep the phones' probes unanswered.
+    if (!IsDiscoveryProbe(datagram.Data)) return;
     // The reply is made on the main thread, as the settings window's own work
     // is; the state travels by value because a busy main thread may take the
     // work after this thread has given up waiting.

@@ -4,15 +4,9 @@
 // power actions come from the layout header.
 #pragma once
 
-#include <cstdint>
-
 #include "host/ViewerPlatform.h"
 
 namespace qv {
-
-// Application messages of the main window, posted by request threads.
-constexpr uint32_t WM_TIMER_BUTTON = 0x8100; // wParam: the viewer's window
-constexpr uint32_t WM_POWER_BUTTON = 0x8101;
 
 class IHostActions {
   public:

@@ -22,6 +22,12 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // stays as it was).
 void WriteFileAtomic(const std::string& path, const void* data, size_t size);
 
+// A process killed between writing the temporary file "<path>.<pid>.tmp"
+// and moving it leaves it behind. Removes those of `path` whose process has
+// ended or runs another program; one of a live process of this program may
+// be a save in progress and stays. Failures are ignored.
+void RemoveStaleTemporaries(const std::string& path);
+
 bool DeleteFileAt(const std::string& path);
 
 // The full path of the running program's file.

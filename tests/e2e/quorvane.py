@@ -8,6 +8,7 @@ settings window looked at and clicked through wintool. Every wait is bounded.
     folder/imglib.dll        the image library, shipped beside the program
     folder/quorvane.log      what Wine printed
 """
+import contextlib
 import json
 import shutil
 import socket
@@ -17,12 +18,11 @@ from pathlib import Path
 
 import pytest
 
-from winehelp import WIN64_BIN, StandIn, WineError, kill_group, wait_until, windows_path
+from winehelp import WIN64_BIN, WINTOOL, StandIn, WineError, kill_group, wait_until, windows_path
 
 QUORVANE = WIN64_BIN / "Quorvane.exe"
 DEFAULT_LAYOUT = WIN64_BIN / "remocon.dat"
 IMAGE_LIBRARY = WIN64_BIN / "imglib.dll"
-WINTOOL = WIN64_BIN / "wintool.exe"
 WM_CLOSE, WM_COMMAND = 0x0010, 0x0111
 KEYWORD = b"QuorvaneScan"
 FIRST_DISCOVERY_PORT = 56765
@@ -42,6 +42,27 @@ def wintool(session, *args, timeout=30):
     if not lines:
         raise WineError(f"wintool {' '.join(map(str, args))} answered nothing (exit code {code}): {out!r}")
     return json.loads(lines[-1])
+
+
+@contextlib.contextmanager
+def held_open(session, path):
+    """The file opened without sharing by another program (as an editor or a
+    virus scanner may) while the block runs; free again once it has ended."""
+    path = Path(path)
+    release = path.with_name(path.name + ".release")
+    log = path.with_name(path.name + ".lock.log")
+    proc = session.spawn(WINTOOL, "lock", f"--path={windows_path(path)}", f"--until={windows_path(release)}",
+                         log_path=log)
+    try:
+        wait_until(lambda: proc.poll() is not None or '"locked":' in log.read_text(), 30, "wintool to open the file")
+        if '"locked":true' not in log.read_text():
+            raise WineError(f"wintool could not hold {path} open: {log.read_text()!r}")
+        yield
+        release.touch()
+        proc.wait(timeout=30)  # closed by now
+    finally:
+        kill_group(proc)
+        release.unlink(missing_ok=True)
 
 
 def settings_text(port, tvtest="", drivers=(), folders=(), **more):

@@ -255,7 +255,7 @@ def test_select_file_switches_to_the_pipe_driver_and_drops_the_file(viewers, hos
     enter_ts_folder(host, site)
     since = standin.mark()
     assert host.get("/SelectFile?index=2") == (200, "OK")
-    standin.wait_for("dropfiles", since, timeout=10)
+    standin.barrier()  # the drop, posted before the reply, is journaled by now, and a second one would be
     assert drop_steps(standin, since) == steps
 
 
@@ -279,7 +279,7 @@ def test_select_file_outside_the_listing_fails_after_the_switch(viewers, host, s
     since = standin.mark()
     status, body = host.get("/SelectFile?index=4")
     assert status == 500 and body
-    time.sleep(0.5)
+    standin.barrier()  # a drop posted before the reply would be journaled by now
     assert drop_steps(standin, since) == [("driver", PIPE, 1), ("channel", 0, 0)]
 
 
@@ -441,8 +441,7 @@ def test_select_file_stops_when_the_pipe_driver_is_refused(viewers, host, site):
     enter_ts_folder(host, site)
     since = standin.mark()
     assert host.get("/SelectFile?index=2") == (200, "OK")
-    assert host.get("/Exit") == (200, "OK")  # a drop would have been posted before the reply
-    time.sleep(0.5)
+    standin.barrier()  # a drop would have been posted before the reply, and so journaled by now
     assert drop_steps(standin, since) == [("driver", PIPE, 0)]
 
 

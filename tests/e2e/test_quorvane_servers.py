@@ -6,12 +6,18 @@ window. One Quorvane serves the module.
 Discovery ports are the machine's: another Quorvane running beside the tests
 (a demo, say) may hold some. The tests therefore expect the first port that
 is free when the host starts, and judge other ports' replies by the HTTP port
-they announce."""
+they announce.
+
+No check waits a fixed time for something not to happen: a port nobody has
+bound cannot answer, and the responder handles datagrams one after another,
+so a probe answered after some datagram proves that datagram handled."""
 import fcntl
 import os
 import re
 import socket
 import struct
+import threading
+import time
 from pathlib import Path
 
 import pytest
@@ -35,6 +41,9 @@ def port_free(port):
             return False
 
 
+HELD = set()  # the discovery ports that this module holds itself
+
+
 @pytest.fixture(scope="module")
 def discovery_port():
     """Holds the first two discovery ports, as another program would; the port
@@ -46,6 +55,7 @@ def discovery_port():
             try:
                 sock.bind(("127.0.0.1", port))
                 held.append(sock)
+                HELD.add(port)
             except OSError:  # taken already
                 sock.close()
         free = [p for p in range(FIRST_DISCOVERY_PORT + 2, LAST_DISCOVERY_PORT + 1) if port_free(p)]
@@ -55,6 +65,7 @@ def discovery_port():
     finally:
         for sock in held:
             sock.close()
+        HELD.clear()
 
 
 @pytest.fixture(scope="module")
@@ -70,9 +81,19 @@ def host(wine, site, discovery_port):
 
 
 def announcing(port):
-    """The discovery ports whose replies announce this HTTP port."""
-    replies = [probe(p, timeout=0.3) for p in range(FIRST_DISCOVERY_PORT, LAST_DISCOVERY_PORT + 1)]
+    """The discovery ports whose replies announce this HTTP port. Only bound
+    ports are asked (the time-out then only bounds a foreign program that
+    holds one and never answers)."""
+    bound = [p for p in range(FIRST_DISCOVERY_PORT, LAST_DISCOVERY_PORT + 1) if p not in HELD and not port_free(p)]
+    replies = [probe(p) for p in bound]
     return [sender[1] for reply in replies if reply for text, sender in [reply] if f"<>{port}<>" in text]
+
+
+def assert_nothing_waiting(sock):
+    """Nothing has arrived on the socket (asked without waiting)."""
+    sock.setblocking(False)
+    with pytest.raises(BlockingIOError):
+        sock.recvfrom(512)
 
 
 def expected_mac():
@@ -112,9 +133,10 @@ def test_discovery_answers_each_phone_at_its_own_port_from_the_first_free_port(h
             phone.settimeout(5)
             data, sender = phone.recvfrom(512)
             assert_reply((data.decode("ascii"), sender), PORT, discovery_port)
-            phone.settimeout(0.3)
-            with pytest.raises(socket.timeout):  # one reply per probe
-                phone.recvfrom(512)
+        # One reply per probe: a second one would have been sent before the answer to a later probe.
+        assert_reply(probe(discovery_port), PORT, discovery_port)
+        for phone in phones:
+            assert_nothing_waiting(phone)
     finally:
         for phone in phones:
             phone.close()
@@ -130,8 +152,40 @@ def test_only_one_discovery_port_answers(host, discovery_port):
     b" QuorvaneScan", b"QuorvaneSca", b"QuorvaneScam", b"", b"QuorvaneServer",
 ])
 def test_discovery_ignores_other_datagrams(host, discovery_port, payload):
-    assert probe(discovery_port, payload, timeout=0.5) is None
-    assert_reply(probe(discovery_port), PORT, discovery_port)  # and still answers the keyword
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as other:
+        other.sendto(payload, ("127.0.0.1", discovery_port))
+        # Answered after the datagram was handled: a reply to it would be here already.
+        assert_reply(probe(discovery_port), PORT, discovery_port)
+        assert_nothing_waiting(other)
+
+
+def test_a_flood_of_other_datagrams_never_keeps_the_probes_waiting(host, discovery_port):
+    """A program on the network sends junk to the discovery port without pause
+    (about 2000 datagrams a second) while a phone probes 13 times: each probe
+    is answered."""
+    # Short datagrams: the socket's receive buffer holds a few hundred, so
+    # that a probe is never dropped by the kernel before the host can read it.
+    junk = [b"", b"QuorvaneScan\n", b"quorvanescan", b"QuorvaneServer", b"x" * 64]
+    started, stop = threading.Event(), threading.Event()
+
+    def flood():
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
+            while not stop.is_set():
+                for i in range(20):
+                    sock.sendto(junk[i % len(junk)], ("127.0.0.1", discovery_port))
+                started.set()
+                time.sleep(0.01)
+
+    flooder = threading.Thread(target=flood)
+    flooder.start()
+    try:
+        started.wait(10)
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as phone:
+            answered = sum(probe(discovery_port, client=phone, timeout=5) is not None for _ in range(13))
+    finally:
+        stop.set()
+        flooder.join()
+    assert answered == 13
 
 
 def test_second_copy_on_the_same_port_says_so_and_stays_stopped(wine, host, site, discovery_port, tmp_path):

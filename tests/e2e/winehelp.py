@@ -22,6 +22,8 @@ REPO_ROOT = Path(__file__).resolve().parents[2]
 WIN64_BIN = REPO_ROOT / "build" / "win64" / "bin"
 WIN32_BIN = REPO_ROOT / "build" / "win32" / "bin"
 SENDER = WIN64_BIN / "halvexa-send.exe"
+WINTOOL = WIN64_BIN / "wintool.exe"
+BARRIER_MESSAGE = "QuorvaneTestBarrier"
 STANDIN = WIN64_BIN / "TVTest.exe"
 PLUGIN = WIN64_BIN / "Halvexa.tvtp"
 
@@ -153,9 +155,11 @@ class WineSession:
         raise WineError("could not start Xvfb")
 
     def run(self, exe, *args, timeout=30):
-        """Runs a Windows console program to its end: (exit code, stdout text). The output goes
-        through a file, not a pipe: Wine may start its desktop process from this program, and
-        that process keeps whatever output it inherited open for the rest of the session."""
+        """Runs a Windows console program to its end: (exit code, stdout text).
+
+        The output goes to a file, not a pipe: the first program of a session
+        that touches the desktop starts Wine's explorer.exe, which inherits
+        its handles and would hold a pipe open long after the program ended."""
         with tempfile.TemporaryFile() as out:
             proc = subprocess.Popen(["wine", str(exe), *map(str, args)], env=self.env, stdin=subprocess.DEVNULL,
                                     stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
@@ -295,6 +299,19 @@ class StandIn:
     def mark(self):
         """The number of events so far: events(since=mark) gives only later ones."""
         return len(self.events())
+
+    def barrier(self, timeout=15):
+        """Posts a registered message of the test's own to the stand-in's window
+        and waits until the journal shows it. Whatever was posted to that window
+        before (a file drop, a WM_CLOSE) has then been handled: an absence
+        check after barrier() needs no fixed wait."""
+        since = self.mark()
+        code, out = self.session.run(WINTOOL, "post", f"--hwnd={self.hwnd}", f"--msg-name={BARRIER_MESSAGE}",
+                                     f"--wparam={since}")
+        if code != 0:
+            raise WineError(f"wintool could not post the barrier: {out!r}")
+        self.wait_for("registered_message", since, timeout=timeout,
+                      where=lambda e: e["name"] == BARRIER_MESSAGE and e["wparam"] == since)
 
     def wait_for(self, name, since=0, timeout=15, where=lambda e: True):
         """The first event `name` (at or after `since`) for which where(event) holds."""

@@ -12,12 +12,18 @@
 //                                            a message box with that caption (of process P):
 //                                            its text (the STATIC child under Wine); --dismiss
 //                                            presses OK afterwards
-//   wintool post --hwnd=H --msg=N [--wparam=W] [--lparam=L]
-//                                            PostMessage, for WM_CLOSE or a button's WM_COMMAND
+//   wintool post --hwnd=H (--msg=N | --msg-name=NAME) [--wparam=W] [--lparam=L]
+//                                            PostMessage, for WM_CLOSE or a button's WM_COMMAND;
+//                                            --msg-name posts the registered message NAME
 //   wintool settext --hwnd=H --text=TEXT    WM_SETTEXT, as typing into an edit would leave it
 //   wintool handles [--pid=P]                the process's handle count (default: wintool's own)
 //   wintool font --face=NAME                 whether the font is installed (as a program
 //                                            asks before it chooses its font)
+//   wintool lock --path=FILE --until=SIGNAL [--hold=MS]
+//                                            opens the file without sharing, as an editor or a
+//                                            virus scanner may, prints that it holds it, and
+//                                            closes it once the file SIGNAL exists (or after MS
+//                                            ms, default 120000); its end shows the file is free
 //
 // Numbers are decimal or 0x hexadecimal. Exit code: 0 done, 1 nothing found,
 // 2 bad arguments.
@@ -215,7 +221,10 @@ int ReadMessageBox(const TOptions& options) {
 
 int Post(const TOptions& options) {
     long long hwnd, msg;
-    if (!Number(options, L"hwnd", hwnd) || !Number(options, L"msg", msg)) return 2;
+    auto name = options.find(L"msg-name");
+    if (name != options.end()) msg = RegisterWindowMessageW(name->second.c_str());
+    if (!Number(options, L"hwnd", hwnd) || (name == options.end() && !Number(options, L"msg", msg)) || msg == 0)
+        return 2;
     const bool posted = PostMessageW(ToHwnd(hwnd), static_cast<UINT>(msg),
                                      static_cast<WPARAM>(NumberOr(options, L"wparam", 0)),
                                      static_cast<LPARAM>(NumberOr(options, L"lparam", 0))) != 0;
@@ -264,6 +273,24 @@ int FindFont(const TOptions& options) {
     return 0;
 }
 
+int LockFile(const TOptions& options) {
+    auto path = options.find(L"path"), until = options.find(L"until");
+    if (path == options.end() || until == options.end()) return 2;
+    HANDLE file = CreateFileW(path->second.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        TJsonLine().Flag("locked", false).Field("error", static_cast<long long>(GetLastError())).Print();
+        return 1;
+    }
+    TJsonLine().Flag("locked", true).Print();
+    const DWORD deadline = GetTickCount() + static_cast<DWORD>(NumberOr(options, L"hold", 120000));
+    while (GetFileAttributesW(until->second.c_str()) == INVALID_FILE_ATTRIBUTES &&
+           static_cast<LONG>(deadline - GetTickCount()) > 0)
+        Sleep(50);
+    CloseHandle(file);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -278,6 +305,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (command == L"settext") code = SetText(options);
     else if (command == L"handles") code = HandleCount(options);
     else if (command == L"font") code = FindFont(options);
+    else if (command == L"lock") code = LockFile(options);
     if (code == 2) std::fprintf(stderr, "wintool: bad arguments (see the head of WinToolMain.cpp)\n");
     return code;
 }

@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include "base/Errors.h"
 #include "base/Path.h"
 #include "base/SettingsFile.h"
 #include "base/StrUtil.h"
@@ -113,7 +114,14 @@ bool TMainForm::Create() {
     if (!CreateHandle(kClassName, L"Quorvane", style, 0, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
                       r.bottom - r.top, nullptr))
         return false;
-    FormCreate();
+    try {
+        FormCreate();
+    } catch (const std::exception& e) {
+        // Only what every later step relies on fails here (the controls, the
+        // host itself): tell the user rather than vanish.
+        FMessages.ShowError(e.what());
+        return false;
+    }
     return true;
 }
 
@@ -215,7 +223,6 @@ void TMainForm::FormCreate() {
     ApplyFormFont();
     if (!FHost->ViewerBridgeReady())
         FMessages.ShowError("TVTestとの共有メモリを作成できません。チャンネルとファイルの選択は動作しません。");
-    ReadSettings();
     // The power actions of the layout; without a readable file the user is
     // told and the program runs without them.
     LoadStartupLayoutHeader(JoinPath(ProgramDir(), LayoutFileName), FMessages);
@@ -228,22 +235,39 @@ void TMainForm::FormCreate() {
     TrayIcon1->Show();
     FTaskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 
-    bool started = StartServers();
+    // Whatever fails from here on is treated as a failed Start: the error
+    // box, the servers stopped, and the window at hand to mend the settings.
+    bool started = false;
+    std::string failure;
+    try {
+        ReadSettings();
+        started = StartServers();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
     // Started and set to start minimised: only the tray icon shows.
     if (!(started && SendMessageW(CheckBox1, BM_GETCHECK, 0, 0) == BST_CHECKED)) {
         ShowWindow(Handle(), SW_SHOWNORMAL);
         UpdateWindow(Handle());
     }
+    if (!failure.empty()) FMessages.ShowError(failure);
 }
 
-void TMainForm::ReadSettings() {
-    TSettings s = qv::ReadSettings(SettingsPathFor(ProgramPath()));
-    SetText(LabeledEdit1, s.TVTest);
-    SetText(LabeledEdit2, std::to_string(s.Port));
-    SetText(LabeledEdit3, s.EPGData);
-    SetText(LabeledEdit4, s.TVTestOption);
-    SetText(LabeledEdit5, s.EpgDataCap3);
-    SetText(LabeledEdit6, std::to_string(s.AffinityMask));
+// The one mapping of the settings window's edits to the settings: each edit
+// shows a text or a number; a number the edit does not hold as an integer
+// becomes the setting's default.
+const TMainForm::TEditSetting TMainForm::EditSettings[] = {
+    {&TMainForm::LabeledEdit1, &TSettings::TVTest, nullptr},
+    {&TMainForm::LabeledEdit2, nullptr, &TSettings::Port},
+    {&TMainForm::LabeledEdit3, &TSettings::EPGData, nullptr},
+    {&TMainForm::LabeledEdit4, &TSettings::TVTestOption, nullptr},
+    {&TMainForm::LabeledEdit5, &TSettings::EpgDataCap3, nullptr},
+    {&TMainForm::LabeledEdit6, nullptr, &TSettings::AffinityMask},
+};
+
+void TMainForm::ShowSettings(const TSettings& s) {
+    for (const TEditSetting& e : EditSettings)
+        SetText(this->*e.Edit, e.Text ? s.*e.Text : std::to_string(s.*e.Number));
     ResolutionList = s.SizeList;
     FBonDriverPaths = s.BonDriver;
     for (const std::string& path : FBonDriverPaths) AddItem(ListBox1, ExtractFileName(path));
@@ -251,19 +275,40 @@ void TMainForm::ReadSettings() {
     SendMessageW(CheckBox1, BM_SETCHECK, s.Minimize ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-void TMainForm::WriteSettings() {
+TSettings TMainForm::WindowSettings() const {
     TSettings s;
-    s.TVTest = GetText(LabeledEdit1);
-    s.Port = StrToIntDef(GetText(LabeledEdit2), 45000);
-    s.EPGData = GetText(LabeledEdit3);
-    s.TVTestOption = GetText(LabeledEdit4);
-    s.EpgDataCap3 = GetText(LabeledEdit5);
-    s.AffinityMask = StrToIntDef(GetText(LabeledEdit6), 0);
+    for (const TEditSetting& e : EditSettings) {
+        const std::string text = GetText(this->*e.Edit);
+        if (e.Text)
+            s.*e.Text = text;
+        else
+            s.*e.Number = StrToIntDef(text, s.*e.Number);
+    }
     s.SizeList = ResolutionList;
     s.BonDriver = FBonDriverPaths;
     s.Dir = Items(ListBox2);
     s.Minimize = SendMessageW(CheckBox1, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    qv::WriteSettings(SettingsPathFor(ProgramPath()), s);
+    return s;
+}
+
+void TMainForm::ReadSettings() {
+    const std::string path = SettingsPathFor(ProgramPath());
+    RemoveStaleTemporaries(path); // the leftovers of saves cut short
+    TSettings s;
+    try {
+        s = qv::ReadSettings(path);
+    } catch (const EQuorvaneError& e) {
+        // The window keeps the defaults, which must never replace the user's file.
+        throw EReadError("設定ファイルを読めません。設定は既定値で表示し、このファイルは上書きしません。\n" +
+                         std::string(e.what()));
+    }
+    FSettingsRead = true;
+    ShowSettings(s);
+}
+
+void TMainForm::WriteSettings() {
+    if (!FSettingsRead) return; // told at start-up
+    qv::WriteSettings(SettingsPathFor(ProgramPath()), WindowSettings());
 }
 
 void TMainForm::SetRunning(bool running) {
@@ -272,16 +317,24 @@ void TMainForm::SetRunning(bool running) {
 }
 
 bool TMainForm::StartServers() {
+    const TSettings w = WindowSettings();
     TServerSettings s;
-    s.TVTestPath = GetText(LabeledEdit1);
-    s.TVTestOption = GetText(LabeledEdit4);
-    s.EpgDllPath = GetText(LabeledEdit5);
-    s.EpgDataDir = GetText(LabeledEdit3);
-    s.Port = StrToIntDef(GetText(LabeledEdit2), 45000);
-    s.AffinityMask = StrToIntDef(GetText(LabeledEdit6), 0);
-    s.BonDriverPaths = FBonDriverPaths;
-    s.TsFolders = Items(ListBox2);
-    bool started = FHost->StartServers(s) == TStartResult::Started;
+    s.TVTestPath = w.TVTest;
+    s.TVTestOption = w.TVTestOption;
+    s.EpgDllPath = w.EpgDataCap3;
+    s.EpgDataDir = w.EPGData;
+    s.Port = w.Port;
+    s.AffinityMask = w.AffinityMask;
+    s.BonDriverPaths = w.BonDriver;
+    s.TsFolders = w.Dir;
+    bool started = false;
+    try {
+        started = FHost->StartServers(s) == TStartResult::Started;
+    } catch (...) {
+        // Half started is not running: stop what did start.
+        StopServers();
+        throw;
+    }
     SetRunning(FHost->Running());
     return started;
 }

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "base/CommaList.h"
+#include "base/SettingsFile.h"
 #include "host/Host.h"
 #include "host/win32/MainFrmPower.h"
 #include "host/win32/MainWindowActions.h"
@@ -44,6 +45,8 @@ class TMainForm : public TForm, public IMainThread {
     void FormDestroy();
     void ReadSettings();
     void WriteSettings();
+    void ShowSettings(const TSettings& s);
+    TSettings WindowSettings() const; // what the window shows, typed or not yet applied
     bool StartServers();
     void StopServers();
     void SetRunning(bool running);
@@ -72,6 +75,13 @@ class TMainForm : public TForm, public IMainThread {
     // TBrowseFolderBox placed beside the window; true with the chosen folder.
     bool BrowseFolder(const wchar_t* title, std::string& folder);
 
+    struct TEditSetting {
+        HWND TMainForm::*Edit;
+        std::string TSettings::*Text; // or
+        int32_t TSettings::*Number;
+    };
+    static const TEditSetting EditSettings[];
+
     // Controls, named as on the form.
     HWND LabeledEdit1 = nullptr, LabeledEdit2 = nullptr, LabeledEdit3 = nullptr, LabeledEdit4 = nullptr,
          LabeledEdit5 = nullptr, LabeledEdit6 = nullptr;
@@ -86,6 +96,7 @@ class TMainForm : public TForm, public IMainThread {
     UINT FTaskbarCreated = 0;
 
     TMessageBoxes FMessages;
+    bool FSettingsRead = false; // false: the settings file is never written
     TStringList FBonDriverPaths; // full paths, same order as ListBox1
     TStringList ResolutionList;  // phone resolutions "WxH" for the layout editor
     // The OS side of the host, then the host itself (it must go first).

@@ -12,6 +12,10 @@
 
 namespace qv {
 
+// Application messages of the main window, posted by request threads.
+constexpr UINT WM_TIMER_BUTTON = 0x8100; // wParam: the viewer's window
+constexpr UINT WM_POWER_BUTTON = 0x8101;
+
 class TMainWindowActions : public IHostActions {
   public:
     explicit TMainWindowActions(HWND mainWindow) : FMainWindow(mainWindow) {}

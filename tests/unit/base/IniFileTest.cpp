@@ -25,6 +25,15 @@ TEST(IniFile, TheFirstOfTwoEqualKeysCountsAndLinesWithoutEqualsAreIgnored) {
     EXPECT_FALSE(ini.ValueExists("", "orphan"));
 }
 
+TEST(IniFile, ASectionNamedTwiceIsOneSection) {
+    TIniFile ini;
+    ini.LoadFromText("[a]\nk=1\n[b]\nk=2\n[A]\nK=3\nj=4\n");
+    EXPECT_EQ(ini.ReadString("a", "k", ""), "1");
+    EXPECT_EQ(ini.ReadString("a", "j", ""), "4");
+    EXPECT_EQ(ini.ReadString("b", "k", ""), "2");
+    EXPECT_EQ(ini.ToText(), "[a]\r\nk=1\r\nj=4\r\n\r\n[b]\r\nk=2\r\n");
+}
+
 TEST(IniFile, WritingKeepsOrderAndTakesTheNewSpelling) {
     TIniFile ini;
     ini.WriteString("System", "b", "1");
@@ -63,4 +72,29 @@ TEST(IniFile, AMissingFileReadsAsEmpty) {
     TIniFile ini;
     ini.LoadFromFile(dir.Path("absent.ini"));
     EXPECT_EQ(ini.ToText(), "");
+}
+
+TEST(IniFile, AFileWithAByteOrderMarkIsReadAndSavedInItsEncoding) {
+    qvtest::TTempDir dir;
+    const std::string utf8Mark = "\xEF\xBB\xBF";
+    std::string path = dir.Write("q.ini", utf8Mark + "[System]\r\nDir=D:\\\xE9\x8C\xB2\r\n");
+    TIniFile ini;
+    ini.LoadFromFile(path);
+    EXPECT_EQ(ini.ReadString("System", "Dir", ""), "D:\\録");
+    EXPECT_EQ(ini.Encoding(), TTextEncoding::Utf8Bom);
+    ini.WriteString("System", "Port", "1");
+    ini.SaveToFile(path);
+    EXPECT_EQ(dir.Read("q.ini"), utf8Mark + "[System]\r\nDir=D:\\\xE9\x8C\xB2\r\nPort=1\r\n");
+}
+
+TEST(IniFile, AFileThatIsNoTextRaisesAReadErrorNamingIt) {
+    qvtest::TTempDir dir;
+    std::string path = dir.Write("q.ini", std::string("[\0S\0", 4));
+    TIniFile ini;
+    try {
+        ini.LoadFromFile(path);
+        FAIL() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/Errors.h"
 #include "base/SettingsFile.h"
+#include "base/TextFileEncoding.h"
 #include "common/TempDir.h"
 
 using namespace qv;
@@ -65,4 +67,37 @@ TEST(SettingsFile, KeepsOtherSectionsAndReadsOldSpellings) {
 
 TEST(SettingsFile, LivesBesideTheProgram) {
     EXPECT_EQ(SettingsPathFor("C:\\Tools\\Quorvane.exe"), "C:\\Tools\\Quorvane.ini");
+}
+
+TEST(SettingsFile, AFileSavedWithAByteOrderMarkKeepsItsSettingsAndItsEncoding) {
+    const std::string text = "[Mine]\r\nkeep=yes\r\n\r\n"
+                             "[System]\r\nPort=40000\r\nBondriver=C:\\TV\\BonDriver_T.dll\r\n"
+                             "Dir=D:\\録画\r\nTVTest=C:\\TV\\TVTest.exe\r\nMinimize=1\r\n";
+    for (TTextEncoding encoding : {TTextEncoding::Utf8Bom, TTextEncoding::Utf16LE, TTextEncoding::Utf16BE}) {
+        qvtest::TTempDir dir;
+        std::string path = dir.Write("Quorvane.ini", EncodeTextFile(text, encoding));
+        TSettings s = ReadSettings(path);
+        EXPECT_EQ(s.Port, 40000);
+        EXPECT_EQ(s.BonDriver, TStringList{"C:\\TV\\BonDriver_T.dll"});
+        EXPECT_EQ(s.Dir, TStringList{"D:\\録画"});
+        EXPECT_EQ(s.TVTest, "C:\\TV\\TVTest.exe");
+        EXPECT_TRUE(s.Minimize);
+
+        s.Port = 40001;
+        WriteSettings(path, s);
+        TDecodedText back = DecodeTextFile(dir.Read("Quorvane.ini"));
+        EXPECT_EQ(back.Encoding, encoding);
+        EXPECT_EQ(back.Utf8.rfind("[Mine]\r\nkeep=yes\r\n\r\n[System]\r\nPort=40001\r\n", 0), 0u) << back.Utf8;
+        EXPECT_EQ(ReadSettings(path).Dir, s.Dir);
+    }
+}
+
+TEST(SettingsFile, AFileThatCannotBeReadIsReportedAndNeverOverwritten) {
+    qvtest::TTempDir dir;
+    // UTF-16 saved without its byte-order mark: no text in the ANSI code page.
+    const std::string bytes("[\0S\0y\0s\0t\0e\0m\0]\0\r\0\n\0P\0o\0r\0t\0=\0\x31\0", 32);
+    std::string path = dir.Write("Quorvane.ini", bytes);
+    EXPECT_THROW(ReadSettings(path), EReadError);
+    EXPECT_THROW(WriteSettings(path, TSettings()), EReadError);
+    EXPECT_EQ(dir.Read("Quorvane.ini"), bytes);
 }

@@ -25,13 +25,17 @@ namespace {
 using namespace qv;
 using namespace qvtest;
 
+// The main thread as the UDP thread meets it: each trip takes its time
+// (a settings window busy painting, say).
 class TInlineMainThread : public IMainThread {
   public:
     void RunOnMainThread(const std::function<void()>& work) override {
         ++Runs;
+        std::this_thread::sleep_for(TripTime);
         work();
     }
     std::atomic<int> Runs{0};
+    std::chrono::milliseconds TripTime{0};
 };
 
 template <class F> bool Eventually(F condition) {
@@ -41,6 +45,9 @@ template <class F> bool Eventually(F condition) {
     }
     return condition();
 }
+
+// Another program (a running Quorvane, say) may hold all five ports.
+const char NoDiscoveryPort[] = "no discovery port of 56765 to 56769 is free on this machine";
 
 // A port nobody listens on right now.
 uint16_t FreePort() {
@@ -91,21 +98,6 @@ TEST_F(HostTest, ServesThePhoneUntilStopped) {
     EXPECT_EQ(THttpTestClient(static_cast<uint16_t>(s.Port)).Get("/GetChannelList?space=0").Body,
               "A\fB");
 
-    if (uint16_t udp = FHost.DiscoveryPort()) {
-        EXPECT_GE(udp, FirstDiscoveryPort);
-        EXPECT_LT(udp, FirstDiscoveryPort + DiscoveryPortCount);
-        TSocket phone = TSocket::BindUdp(0);
-        phone.SendTo("QuorvaneScan", 12, {LoopbackAddress, udp});
-        ASSERT_EQ(phone.WaitReadable(3000), 1);
-        char reply[256];
-        TEndpoint from;
-        ptrdiff_t n = phone.RecvFrom(reply, sizeof reply, from);
-        EXPECT_NE(
-            std::string(reply, static_cast<size_t>(n)).find("<>" + std::to_string(s.Port) + "<>"),
-            std::string::npos);
-        EXPECT_EQ(FMainThread.Runs, 1) << "the reply is made on the main thread";
-    }
-
     FHost.StopServers();
     EXPECT_FALSE(FHost.Running());
     EXPECT_EQ(FHost.DiscoveryPort(), 0);
@@ -139,6 +131,53 @@ TEST_F(HostTest, ServesTheBrowserRemoteToItsOwnNamesOnly) {
     EXPECT_EQ(statusFor("rebound.example" + hostPort), 403);
     FHost.StopServers();
     EXPECT_EQ(FHost.BrowserAddress(), "");
+}
+
+TEST_F(HostTest, AnswersTheProbeOnTheMainThreadUntilStopped) {
+    TServerSettings s = Settings();
+    ASSERT_EQ(FHost.StartServers(s), TStartResult::Started);
+    const uint16_t udp = FHost.DiscoveryPort();
+    if (udp == 0) GTEST_SKIP() << NoDiscoveryPort;
+    EXPECT_GE(udp, FirstDiscoveryPort);
+    EXPECT_LT(udp, FirstDiscoveryPort + DiscoveryPortCount);
+    TSocket phone = TSocket::BindUdp(0);
+    phone.SendTo("QuorvaneScan", 12, {LoopbackAddress, udp});
+    ASSERT_EQ(phone.WaitReadable(3000), 1);
+    char reply[256];
+    TEndpoint from;
+    ptrdiff_t n = phone.RecvFrom(reply, sizeof reply, from);
+    EXPECT_NE(std::string(reply, static_cast<size_t>(n)).find("<>" + std::to_string(s.Port) + "<>"),
+              std::string::npos);
+    EXPECT_EQ(FMainThread.Runs, 1) << "the reply is made on the main thread";
+
+    FHost.StopServers();
+    EXPECT_EQ(FHost.DiscoveryPort(), 0);
+}
+
+TEST_F(HostTest, AFloodOfOtherDatagramsNeverKeepsTheProbesWaiting) {
+    FMainThread.TripTime = std::chrono::milliseconds(20);
+    ASSERT_EQ(FHost.StartServers(Settings()), TStartResult::Started);
+    const uint16_t udp = FHost.DiscoveryPort();
+    if (udp == 0) GTEST_SKIP() << NoDiscoveryPort;
+
+    TSocket flood = TSocket::BindUdp(0), phone = TSocket::BindUdp(0);
+    const std::string junk[] = {"", "QuorvaneScan\n", "quorvanescan", "QuorvaneServer", std::string(1500, 'x')};
+    constexpr int Probes = 13, JunkPerProbe = 100;
+    int answered = 0;
+    for (int probe = 0; probe < Probes; ++probe) {
+        for (int i = 0; i < JunkPerProbe; ++i) {
+            const std::string& d = junk[i % std::size(junk)];
+            flood.SendTo(d.data(), d.size(), {LoopbackAddress, udp});
+        }
+        phone.SendTo("QuorvaneScan", 12, {LoopbackAddress, udp});
+        // Behind 100 datagrams of junk that cost a trip each, the reply would take 2 s.
+        if (phone.WaitReadable(1000) != 1) continue;
+        char reply[256];
+        TEndpoint from;
+        answered += phone.RecvFrom(reply, sizeof reply, from) > 0;
+    }
+    EXPECT_EQ(answered, Probes);
+    EXPECT_EQ(FMainThread.Runs, answered) << "only the probes travel to the main thread";
 }
 
 TEST_F(HostTest, APortInUseIsReportedAndLeavesTheServersStopped) {
