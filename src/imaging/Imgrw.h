@@ -83,7 +83,8 @@ bool GrayAlphaToBgra(TImageData& image);
 // by the fourth; false and no change for other channel counts.
 bool CmykToBgr(TImageData& image);
 // 16-bit samples on the 0..16320 scale (bits 14, a resize's result) to 8-bit
-// samples in the same buffer with the same stride; nothing for 8-bit images.
+// samples, rounded to the nearest level, in the same buffer with the same
+// stride; nothing for 8-bit images.
 // With a pool (the one the picture was resized on) its workers share the rows.
 void ImageTo8Bit(TImageData& image, TMultiThread* pool = nullptr);
 

@@ -41,10 +41,13 @@ inline uint8_t ScaleByInk(uint8_t v, uint8_t k) {
     return uint8_t((t + (t >> 8)) >> 8);
 }
 
-// One row of 16-bit samples to bytes in place. Each byte lands at or before
+// One row of 16-bit samples to the nearest bytes in place. Each byte lands at or before
 // the sample it comes from, and every block of samples is read before its
 // bytes are stored, so no sample is overwritten before it is read.
-void RowTo8Bit(uint8_t* row, size_t samples, uint16_t bias) {
+void RowTo8Bit(uint8_t* row, size_t samples) {
+    // Half a level before the shift: the linear tables give 64 L - 1 for
+    // some levels L, which must come back as L.
+    constexpr uint16_t bias = 32;
     const auto* src = reinterpret_cast<const uint16_t*>(row);
     size_t i = 0;
 #if defined(__SSE2__)
@@ -65,12 +68,10 @@ void RowTo8Bit(uint8_t* row, size_t samples, uint16_t bias) {
 // A share of the rows for each worker: rows are independent.
 void RowsTo8Bit(int32_t index, int32_t count, void* data) {
     const TImageData& image = *static_cast<const TImageData*>(data);
-    // Colour rounds to the nearest level; gray and alpha images truncate.
-    const uint16_t bias = image.Channels == 3 ? 32 : 0;
     const size_t samples = size_t(image.Width) * image.Channels;
     const int32_t end = int32_t(int64_t(image.Height) * (index + 1) / count);
     for (int32_t y = int32_t(int64_t(image.Height) * index / count); y < end; ++y)
-        RowTo8Bit(image.Pixels + size_t(y) * image.Stride, samples, bias);
+        RowTo8Bit(image.Pixels + size_t(y) * image.Stride, samples);
 }
 
 } // namespace

@@ -104,8 +104,7 @@ bool TResizer::Resize(TImageData& image, int32_t newWidth, int32_t newHeight, bo
     if (!Prepare(image, newWidth, newHeight, pool)) return false;
 
     TResizeJob& job = FEngine->Job();
-    const size_t rows = (size_t(newHeight) + 3) & ~size_t(3);
-    auto* pixels = static_cast<uint8_t*>(AlignedAlloc(size_t(job.DstStride) * rows, 128));
+    auto* pixels = static_cast<uint8_t*>(AlignedAlloc(size_t(FEngine->DstBytes()), 128));
     if (!pixels) return false;
     job.TileCounter = 0;
     job.Src = image.Pixels;

@@ -33,7 +33,7 @@ class TResizer {
     // its own size changes nothing. False, with the image untouched, when the
     // resize cannot be done: no library, no setters, an empty image or size,
     // a channel count other than 1, 3 or 4, rows shorter than the stride
-    // needs, or no memory.
+    // needs, a size beyond MaxResizeBlockBytes (ResizeLimit.h), or no memory.
     bool Resize(TImageData& image, int32_t newWidth, int32_t newHeight, bool hasAlpha, TMultiThread* pool);
 
   private:

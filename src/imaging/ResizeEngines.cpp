@@ -5,6 +5,7 @@
 #include "base/AlignedAlloc.h"
 #include "imaging/ColorTables.h"
 #include "imaging/ResizeKernels.h"
+#include "imaging/ResizeLimit.h"
 #include "imaging/WeightSetter.h"
 
 namespace qv {
@@ -60,6 +61,8 @@ bool TCustomResize::PreparedFor(const TImageData& src, int32_t dstWidth, int32_t
 }
 
 bool TCustomResize::Setup(const TImageData& src, int32_t dstWidth, int32_t dstHeight) {
+    // The destination row first, in 64 bits: Stride16 answers in 32.
+    if (!FitsResizeBlock(int64_t(dstWidth) * src.Channels * 2 + 320)) return false;
     FJob.SrcWidth = src.Width;
     FJob.SrcHeight = src.Height;
     FJob.SrcStride = src.Stride;
@@ -73,8 +76,15 @@ bool TCustomResize::Setup(const TImageData& src, int32_t dstWidth, int32_t dstHe
     FJob.TileCount = FJob.TilesAcross * FJob.TilesDown;
     FJob.HorzWorkSize = FInfo->HorzWorkSize(src.Width);
     FJob.VertWorkSize = FInfo->VertWorkSize(src.Height, dstHeight, MaxFilterRadius);
-    FJob.HorzWork = static_cast<uint8_t*>(AlignedAlloc(size_t(FJob.HorzWorkSize) * FThreadCount, 128));
-    FJob.VertWork = static_cast<uint8_t*>(AlignedAlloc(size_t(FJob.VertWorkSize) * FThreadCount, 128));
+    const int64_t horzBytes = int64_t(FJob.HorzWorkSize) * FThreadCount;
+    const int64_t vertBytes = int64_t(FJob.VertWorkSize) * FThreadCount;
+    if (FJob.HorzWorkSize <= 0 || FJob.VertWorkSize <= 0 || !FitsResizeBlock(horzBytes) ||
+        !FitsResizeBlock(vertBytes) || !FitsResizeBlock(DstBytes())) {
+        Release();
+        return false;
+    }
+    FJob.HorzWork = static_cast<uint8_t*>(AlignedAlloc(size_t(horzBytes), 128));
+    FJob.VertWork = static_cast<uint8_t*>(AlignedAlloc(size_t(vertBytes), 128));
     FJob.ColTiles = static_cast<TTileEntry*>(AlignedAlloc(sizeof(TTileEntry) * FJob.TilesAcross, 16));
     FJob.RowTiles = static_cast<TTileEntry*>(AlignedAlloc(sizeof(TTileEntry) * FJob.TilesDown, 16));
     if (!FJob.HorzWork || !FJob.VertWork || !FJob.ColTiles || !FJob.RowTiles) {
@@ -82,6 +92,10 @@ bool TCustomResize::Setup(const TImageData& src, int32_t dstWidth, int32_t dstHe
         return false;
     }
     return true;
+}
+
+int64_t TCustomResize::DstBytes() const {
+    return int64_t(FJob.DstStride) * ((int64_t(FJob.DstHeight) + 3) & ~int64_t(3));
 }
 
 void TCustomResize::StoreFormat() {

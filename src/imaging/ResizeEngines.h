@@ -23,7 +23,8 @@ class TCustomResize {
     virtual void Release();
     // Sizes the job for resizing `src` to dstWidth x dstHeight: strides,
     // tiles, work areas. The weight tables are the caller's to fill, then
-    // BuildTiles. False when an allocation fails (the state is released).
+    // BuildTiles. False when a block would exceed MaxResizeBlockBytes or an
+    // allocation fails (the state is released).
     virtual bool Setup(const TImageData& src, int32_t dstWidth, int32_t dstHeight);
     void BuildTiles();
 
@@ -41,6 +42,8 @@ class TCustomResize {
     // The kernel for the prepared source's bit depth.
     TJobProc Kernel() const { return FBits == 8 ? FInfo->Kernel8 : FInfo->Kernel16; }
     int32_t VertWeightStep() const { return FVertWeightStep; }
+    // The destination's bytes: its stride times the height rounded up to 4 rows.
+    int64_t DstBytes() const;
 
   protected:
     // What every engine stores once the common part is set up: its steps,

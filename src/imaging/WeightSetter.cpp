@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/AlignedAlloc.h"
+#include "imaging/ResizeLimit.h"
 
 namespace qv {
 
@@ -44,23 +45,29 @@ TWndFuncWeightSetter::TTaps TWndFuncWeightSetter::Taps(int32_t srcLen, int32_t d
     taps.SrcLen = srcLen;
     taps.DstLen = dstLen;
     taps.Radius = FRadius;
-    taps.Count = reduce ? static_cast<int32_t>((2 * int64_t(FRadius) * srcLen + dstLen - 1) / dstLen) : 2 * FRadius;
+    taps.Count = reduce ? (2 * int64_t(FRadius) * srcLen + dstLen - 1) / dstLen : 2 * FRadius;
     return taps;
 }
 
 // Allocates the table and writes each entry's offset and count; the weights
-// stay zero until FillTaps.
+// stay zero until FillTaps. Refuses a table whose last offset would not fit
+// its 32 bits or whose blocks would exceed the resampler's limit.
 bool TWndFuncWeightSetter::LayOutTaps(TWeightTable& table, const TTaps& taps, int32_t step) {
-    const size_t entryBytes = 4 * (size_t(taps.Count) + 2);
-    table = static_cast<TWeightTable>(AlignedAlloc(sizeof(TWeightEntry*) * taps.DstLen, 8));
-    auto* block = static_cast<uint8_t*>(AlignedAlloc(entryBytes * taps.DstLen, 8));
+    const int64_t entryBytes = 4 * (std::min<int64_t>(taps.Count, taps.SrcLen) + 2);
+    const int64_t blockBytes = entryBytes * taps.DstLen;
+    const int64_t indexBytes = int64_t(sizeof(TWeightEntry*)) * taps.DstLen;
+    if (int64_t(taps.SrcLen - 1) * step > INT32_MAX || entryBytes > MaxResizeBlockBytes ||
+        !FitsResizeBlock(blockBytes) || !FitsResizeBlock(indexBytes))
+        return false;
+    table = static_cast<TWeightTable>(AlignedAlloc(size_t(indexBytes), 8));
+    auto* block = static_cast<uint8_t*>(AlignedAlloc(size_t(blockBytes), 8));
     if (!table || !block) {
         AlignedFree(table);
         AlignedFree(block);
         table = nullptr;
         return false;
     }
-    std::memset(block, 0, entryBytes * taps.DstLen);
+    std::memset(block, 0, size_t(blockBytes));
     uint8_t* next = block;
     for (int32_t i = 0; i < taps.DstLen; ++i) {
         const int64_t j0 = taps.First(i);

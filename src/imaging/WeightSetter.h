@@ -27,7 +27,9 @@ class TWeightSetter {
 
     // The first step. True when the weights are still to be filled by
     // FillPart; false when the table is complete (a setter that cannot split
-    // its work fills it here) or could not be made (then it is null).
+    // its work fills it here) or could not be made (then it is null): also
+    // when an offset would not fit its 32 bits or the table would exceed
+    // MaxResizeBlockBytes.
     virtual bool LayOut(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen);
     // The weights of positions begin .. end - 1 of a table from LayOut with
     // the same lengths.
@@ -52,7 +54,7 @@ class TWndFuncWeightSetter : public TWeightSetter {
     // Where output position i's taps lie: the first one's source index, and
     // the window distance of tap j.
     struct TTaps {
-        int32_t Count;    // taps per position
+        int64_t Count;    // taps per position
         bool Reduce;
         double Scale;     // srcLen / dstLen
         int32_t SrcLen, DstLen, Radius;

@@ -10,8 +10,10 @@
 
 #include "imaging/ImageData.h"
 
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(IMGLIB_BUILD)
 #define IMGLIB_API extern "C" __declspec(dllexport)
+#elif defined(_WIN32)
+#define IMGLIB_API extern "C" __declspec(dllimport)
 #else
 #define IMGLIB_API extern "C" __attribute__((visibility("default")))
 #endif
@@ -91,8 +93,8 @@ typedef void (*TSetCallbackProc)(TImgLogCallback log, TImgAllocCallback alloc,
 
 } // namespace qv
 
-// The exports, with plain C names (declared for the library's own build).
-#ifdef IMGLIB_BUILD
+// The exports, with plain C names. The program looks them up at run time;
+// the fuzz target links the library and calls them directly.
 IMGLIB_API int32_t read_png(qv::TPngReadBlock* block, const void* data, uint64_t size);
 IMGLIB_API int32_t read_jpeg(qv::TJpegReadBlock* block, const void* data, uint64_t size);
 IMGLIB_API int32_t read_wic(qv::TImageData* block, const void* data, uint32_t size);
@@ -100,4 +102,3 @@ IMGLIB_API int32_t read_wic_info(const qv::TImgChar16* path, qv::TWicInfo* info)
 IMGLIB_API int32_t write_png(const qv::TPngWriteBlock* block, void* stream);
 IMGLIB_API void set_callback(qv::TImgLogCallback log, qv::TImgAllocCallback alloc,
                              qv::TImgReleaseCallback release, qv::TImgWriteCallback write);
-#endif

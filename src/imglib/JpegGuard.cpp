@@ -5,6 +5,7 @@ namespace qv::imglib {
 namespace {
 
 constexpr uint8_t kHuffmanTables = 0xC4, kStartOfScan = 0xDA, kEndOfImage = 0xD9;
+constexpr uint8_t kProgressiveFrame = 0xC2;
 
 bool IsRestart(uint8_t marker) {
     return marker >= 0xD0 && marker <= 0xD7;
@@ -18,7 +19,7 @@ class TJpegWalk {
   public:
     TJpegWalk(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
-    bool TablesFit() {
+    bool TablesSound() {
         // The decoder takes fill bytes 0xFF before the start of image too.
         uint8_t marker;
         if (size_ == 0 || data_[0] != 0xFF || !NextMarker(marker) || marker != 0xD8) return true;
@@ -28,6 +29,8 @@ class TJpegWalk {
             if (!Length(length)) return true;
             const size_t segment = pos_ + 2;
             if (marker == kHuffmanTables && !HuffmanSegmentFits(segment, length)) return false;
+            if (marker == kProgressiveFrame) progressive_ = true;
+            if (marker == kStartOfScan && !ScanTablesDefined(segment)) return false;
             pos_ = segment + (length >= 2 ? length - 2 : 0);
             if (marker == kStartOfScan) SkipEntropyCodedData();
         }
@@ -45,6 +48,9 @@ class TJpegWalk {
         marker = data_[pos_++];
         return true;
     }
+
+    // The decoder reads zeros past the end of the data.
+    uint8_t At(size_t at) const { return at < size_ ? data_[at] : 0; }
 
     bool Length(size_t& length) const {
         if (pos_ + 2 > size_) return false;
@@ -66,7 +72,7 @@ class TJpegWalk {
 
     // The decoder reads table after table while the segment's length lasts;
     // each table has a class/index byte, 16 code counts and the codes.
-    bool HuffmanSegmentFits(size_t at, size_t length) const {
+    bool HuffmanSegmentFits(size_t at, size_t length) {
         long left = long(length) - 2;
         while (left > 0) {
             if (at >= size_) return true; // the decoder reads zeros from here
@@ -75,10 +81,32 @@ class TJpegWalk {
                 return true; // refused by the decoder
             unsigned codes = 0;
             for (int i = 0; i < 16; ++i, ++at)
-                codes += at < size_ ? data_[at] : 0;
+                codes += At(at);
             if (codes > 256) return false;
+            defined_[classAndIndex >> 4][classAndIndex & 15] = true;
             at += codes;
             left -= 17 + long(codes);
+        }
+        return true;
+    }
+
+    // A scan header: the component count, then per component its id and its
+    // DC and AC table numbers, then the spectral start and end and the
+    // approximation bits. A baseline scan decodes with both tables of each
+    // component; a progressive one with the DC table in a first DC scan and
+    // the AC table in an AC scan (DC refinement reads raw bits).
+    bool ScanTablesDefined(size_t at) const {
+        const unsigned components = At(at);
+        const size_t params = at + 1 + 2 * size_t(components);
+        const bool dcScan = At(params) == 0;
+        const bool dcRefinement = dcScan && (At(params + 2) >> 4) != 0;
+        for (unsigned i = 0; i < components; ++i) {
+            const uint8_t tables = At(at + 2 + 2 * i);
+            const unsigned dc = tables >> 4, ac = tables & 15;
+            if (dc > 3 || ac > 3) return true; // refused by the decoder
+            const bool needDc = !progressive_ || (dcScan && !dcRefinement);
+            const bool needAc = !progressive_ || !dcScan;
+            if ((needDc && !defined_[0][dc]) || (needAc && !defined_[1][ac])) return false;
         }
         return true;
     }
@@ -86,12 +114,14 @@ class TJpegWalk {
     const uint8_t* data_;
     size_t size_;
     size_t pos_ = 0;
+    bool progressive_ = false;
+    bool defined_[2][4] = {}; // [DC, AC][table number]
 };
 
 } // namespace
 
-bool JpegHuffmanTablesFit(const uint8_t* data, size_t size) {
-    return !data || TJpegWalk(data, size).TablesFit();
+bool JpegHuffmanTablesSound(const uint8_t* data, size_t size) {
+    return !data || TJpegWalk(data, size).TablesSound();
 }
 
 } // namespace qv::imglib

@@ -37,7 +37,7 @@ struct TStbFree {
 bool StbProbe(const void* data, uint64_t size, int32_t& width, int32_t& height, int32_t& channels) {
     if (!data || size == 0 || size > uint64_t(INT_MAX)) return false;
     // Even reading a JPEG's size builds its Huffman tables.
-    if (!JpegHuffmanTablesFit(static_cast<const uint8_t*>(data), size_t(size))) return false;
+    if (!JpegHuffmanTablesSound(static_cast<const uint8_t*>(data), size_t(size))) return false;
     int w = 0, h = 0, n = 0;
     if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &n))
         return false;
@@ -57,8 +57,8 @@ bool StbDecodeTo(const void* data, uint64_t size, TStbFormat format, TImageData&
         Log(where, "file too large");
         return false;
     }
-    if (!JpegHuffmanTablesFit(static_cast<const uint8_t*>(data), size_t(size))) {
-        Log(where, "damaged JPEG: a Huffman table with more than 256 codes");
+    if (!JpegHuffmanTablesSound(static_cast<const uint8_t*>(data), size_t(size))) {
+        Log(where, "damaged JPEG: a Huffman table with more than 256 codes, or one never defined");
         return false;
     }
     int32_t width, height, channels;

@@ -51,21 +51,26 @@ void Dispatch(int32_t worker, int32_t count, void* data) {
 }
 
 // Work sizes are whole multiples of 128 bytes, so every worker's slice
-// starts as aligned as the area and no two workers share a cache line.
-int32_t RoundUp128(int32_t bytes) { return (bytes + 127) & ~127; }
+// starts as aligned as the area and no two workers share a cache line. They
+// are computed in 64 bits; a size beyond 32 bits is answered with the largest
+// 32-bit value, which no caller can allocate once per worker.
+int32_t WorkSize(int64_t bytes) {
+    const int64_t rounded = (bytes + 127) & ~int64_t(127);
+    return rounded > INT32_MAX ? INT32_MAX : static_cast<int32_t>(rounded);
+}
 
 // The horizontal area holds one batch of decoded source rows across the
 // whole source width.
 template <int C>
 int32_t HorzWorkSize(int32_t srcWidth) {
-    return RoundUp128((srcWidth + 1) * MaxBatchRows * C * 4);
+    return WorkSize((int64_t(srcWidth) + 1) * MaxBatchRows * C * 4);
 }
 
 // One output line, then the rows a tile needs.
 template <TResizeFormatId Id>
 int32_t VertWorkSize(int32_t srcHeight, int32_t dstHeight, int32_t maxRadius) {
     constexpr TResizeFormat f = ResizeFormats[Id];
-    return RoundUp128((VertRowsBound(srcHeight, dstHeight, maxRadius, f.VertGroup) + 1) * VertWeightStepBytes(f.Channels));
+    return WorkSize((VertRowsBound(srcHeight, dstHeight, maxRadius, f.VertGroup) + 1) * VertWeightStepBytes(f.Channels));
 }
 
 template <TResizeFormatId Id>

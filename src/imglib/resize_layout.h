@@ -28,12 +28,12 @@ constexpr int32_t VertWeightStepBytes(int32_t channels) { return VertRowFloats(c
 // needs. The row count is bounded from the filter geometry: a tile of H
 // output rows spans at most (H - 1 + 2R) * max(S/D, 1) source rows plus
 // rounding and the group alignment of its first and last group.
-inline int32_t VertRowsBound(int32_t srcHeight, int32_t dstHeight, int32_t maxRadius, int32_t vertGroup) {
+inline int64_t VertRowsBound(int32_t srcHeight, int32_t dstHeight, int32_t maxRadius, int32_t vertGroup) {
     if (srcHeight <= 0 || dstHeight <= 0) return 0;
     const double scale = srcHeight > dstHeight ? double(srcHeight) / dstHeight : 1.0;
     const double span = (KernelTileHeight - 1 + 2.0 * maxRadius) * scale + 4 + 2 * vertGroup;
-    const double rows = span < srcHeight + 2 * vertGroup ? span : srcHeight + 2 * vertGroup;
-    return static_cast<int32_t>(rows);
+    const double all = double(srcHeight) + 2 * vertGroup;
+    return static_cast<int64_t>(span < all ? span : all);
 }
 
 // Where a linear level (already clamped to 0..16320) is found in the encode

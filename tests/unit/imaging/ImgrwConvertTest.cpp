@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ImgrwTestSupport.h"
+#include "imaging/ColorTables.h"
 #include "imaging/MultiThread.h"
+#include "imaging/Resize.h"
 
 using qvtest::FillImage;
 using qvtest::TOwnedImage;
@@ -119,9 +122,9 @@ TEST(ImageTo8Bit, MapsTheTopLevelsAsGiven) {
         uint8_t expected;
     };
     const TCase cases[] = {
-        {1, 16320, 255}, {3, 16320, 255}, {4, 16320, 255}, {1, 16319, 254},
-        {3, 16319, 255}, {4, 16319, 254}, {1, 0, 0},       {3, 0, 0},
-        {3, 31, 0},      {3, 32, 1},      {1, 63, 0},      {1, 64, 1},
+        {1, 16320, 255}, {3, 16320, 255}, {4, 16320, 255}, {1, 16319, 255},
+        {3, 16319, 255}, {4, 16319, 255}, {1, 0, 0},       {3, 0, 0},
+        {3, 31, 0},      {3, 32, 1},      {1, 31, 0},      {4, 32, 1},
         {3, 12800, 200}, {4, 12831, 200}, {3, 12831, 200}, {3, 12832, 201},
     };
     for (const TCase& t : cases) {
@@ -138,6 +141,30 @@ TEST(ImageTo8Bit, MapsTheTopLevelsAsGiven) {
                 ASSERT_EQ(pixels[size_t(row) * stride + i], t.expected)
                     << t.channels << " channels, level " << t.level << ", row " << row
                     << ", sample " << i;
+    }
+}
+
+// A button's picture on its way to the phone: a uniform picture resized in
+// linear light and brought back to 8 bits keeps its level, at every level
+// and for every channel count the resampler takes.
+TEST(ImageTo8Bit, AUniformPictureResizedComesBackAtItsLevel) {
+    qvtest::TLibraryHold hold;
+    ASSERT_TRUE(hold.loaded);
+    qv::InitColorTables();
+    for (int32_t channels : {1, 3, 4}) {
+        qv::TResizer resizer;
+        resizer.SetWeightSetters(std::make_unique<qv::TLanczos>(2), std::make_unique<qv::TLanczos>(2), true);
+        for (int level = 0; level < 256; ++level) {
+            TOwnedImage image;
+            FillImage(image, 9, 7, channels, [&](int, int, int c) { return c == 3 ? 255 : level; });
+            ASSERT_TRUE(resizer.Resize(image.data, 5, 4, channels == 4, nullptr));
+            qv::ImageTo8Bit(image.data);
+            for (int32_t row = 0; row < 4; ++row)
+                for (int32_t x = 0; x < 5; ++x)
+                    for (int32_t c = 0; c < channels; ++c)
+                        ASSERT_EQ(image.At(x, row, c), c == 3 ? 255 : level)
+                            << channels << " channels, level " << level << ", at " << x << "," << row << "," << c;
+        }
     }
 }
 
@@ -159,7 +186,7 @@ TEST(ImageTo8Bit, WideRowsConvertBlockByBlockWithTheSameRoundingAndClamp) {
         TOwnedImage image;
         Fill16(image, 67, 2, channels, levels);
         qv::ImageTo8Bit(image.data);
-        const uint32_t bias = channels == 3 ? 32 : 0;
+        const uint32_t bias = 32;
         for (int row = 0; row < 2; ++row)
             for (int i = 0; i < 67 * channels; ++i) {
                 const uint32_t level = levels[size_t(i) % levels.size()];

@@ -236,6 +236,19 @@ TEST_F(ImgrwReaders, AJpegWithAnOversizedHuffmanTableIsRefused) {
     EXPECT_NE(LastLogLine().find("Huffman"), std::string::npos) << LastLogLine();
 }
 
+// A progressive scan that needs Huffman tables never defined: stb_image 2.27
+// would decode with uninitialised tables and read out of bounds (the
+// fuzzer's seed found-progressive-undefined-huffman.jpg).
+TEST_F(ImgrwReaders, AJpegScanWithoutItsHuffmanTablesIsRefused) {
+    const std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xC2, 0x00, 0x11, 0x08, 0x00, 0x14,
+                                        0x00, 0x18, 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01,
+                                        0x00, 0x11, 0x01, 0xFF, 0xDA, 0x00, 0x0C, 0x03};
+    TOwnedImage image;
+    EXPECT_FALSE(qv::ReadJpegStream(bytes, image.data));
+    EXPECT_EQ(image.data.Pixels, nullptr);
+    EXPECT_NE(LastLogLine().find("Huffman"), std::string::npos) << LastLogLine();
+}
+
 TEST_F(ImgrwReaders, AHugePictureSizeIsRefusedBeforeAnythingIsAllocated) {
     // A PNG header that claims 60000 × 60000 pixels.
     std::vector<uint8_t> bytes = qvtest::kRgbPng;

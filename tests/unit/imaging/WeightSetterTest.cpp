@@ -177,3 +177,23 @@ TEST(WeightTable, SetWeightsReducesOnlyWhenTheDestinationIsSmaller) {
             EXPECT_NEAR(EntryWeights(e)[k], e->Offset + k == i ? 1.0 : 0.0, 1e-6) << i << "," << k;
     }
 }
+
+TEST(WeightTable, ATableWhoseOffsetsOrSizeWouldNotFitIsRefused) {
+    // Rows 4096 bytes apart: the last positions' first rows lie beyond 2 GB.
+    // A destination of 300 million positions: 7 GB of entries. Neither is
+    // made, split or whole; the same lengths in fewer bytes are.
+    struct {
+        int32_t srcLen, step, dstLen;
+        bool made;
+    } cases[] = {{2100000, 4096, 4, false}, {2100000, 1000, 4, true}, {3, 4, 300000000, false}, {3, 4, 3000, true}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.srcLen << " x " << c.step << " bytes -> " << c.dstLen);
+        TLanczos lanczos(2);
+        TTable laidOut, whole;
+        lanczos.LayOut(laidOut.Index, c.srcLen, c.step, c.dstLen);
+        lanczos.SetWeights(whole.Index, c.srcLen, c.step, c.dstLen);
+        EXPECT_EQ(laidOut.Index != nullptr, c.made);
+        ASSERT_EQ(whole.Index != nullptr, c.made);
+        if (c.made) EXPECT_NEAR(Sum(whole.Index[c.dstLen - 1]), 1.0, 1e-5);
+    }
+}

@@ -1,4 +1,5 @@
-// The check that keeps JPEGs with oversized Huffman tables away from stb_image.
+// The check that keeps JPEGs with oversized or undefined Huffman tables away
+// from stb_image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +48,14 @@ TBytes Cut(TBytes bytes, size_t size) {
 const TBytes kStart = {0xFF, 0xD8};
 const TBytes kFrame = {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x08,
                        0x00, 0x08, 0x01, 0x01, 0x11, 0x00};
+const TBytes kProgressiveFrame = {0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x00, 0x08,
+                                  0x00, 0x08, 0x01, 0x01, 0x11, 0x00};
+// One component (id 1) with DC table 0 and AC table 0.
 const TBytes kScan = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00};
+// Progressive scans: the first DC scan, a DC refinement, an AC scan.
+const TBytes kDcScan = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x01};
+const TBytes kDcRefinement = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x10};
+const TBytes kAcScan = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x3F, 0x00};
 // Coded data with a stuffed 0xFF and a restart marker, as a scan holds them.
 const TBytes kCodedData = {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56};
 const TBytes kEnd = {0xFF, 0xD9};
@@ -58,11 +66,11 @@ struct TCase {
     bool fits;
 };
 
-class JpegHuffmanTablesFitTest : public testing::TestWithParam<TCase> {};
+class JpegHuffmanTablesSoundTest : public testing::TestWithParam<TCase> {};
 
-TEST_P(JpegHuffmanTablesFitTest, RefusesTablesOfMoreThan256Codes) {
+TEST_P(JpegHuffmanTablesSoundTest, RefusesTablesOfMoreThan256CodesAndScansWithoutTables) {
     const TBytes& bytes = GetParam().bytes;
-    EXPECT_EQ(qv::imglib::JpegHuffmanTablesFit(bytes.data(), bytes.size()), GetParam().fits);
+    EXPECT_EQ(qv::imglib::JpegHuffmanTablesSound(bytes.data(), bytes.size()), GetParam().fits);
 }
 
 // An APP1 segment whose payload happens to contain what looks like a bad table.
@@ -72,9 +80,30 @@ TBytes AppSegmentHiding(const TBytes& payload) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Segments, JpegHuffmanTablesFitTest,
+    Segments, JpegHuffmanTablesSoundTest,
     testing::Values(
-        TCase{"SoundPicture", Join({kStart, HuffmanSegment(12), kFrame, kScan, kCodedData, kEnd}),
+        TCase{"SoundPicture",
+              Join({kStart, HuffmanSegment(12), HuffmanSegment(12, 0x10), kFrame, kScan, kCodedData, kEnd}),
+              true},
+        // The fuzzer's find: a progressive scan of three components, no table at all.
+        TCase{"ProgressiveScanWithoutTables",
+              {0xFF, 0xD8, 0xFF, 0xC2, 0x00, 0x11, 0x08, 0x00, 0x14, 0x00, 0x18, 0x03, 0x01,
+               0x22, 0x00, 0x02, 0x11, 0x01, 0x00, 0x11, 0x01, 0xFF, 0xDA, 0x00, 0x0C, 0x03},
+              false},
+        TCase{"BaselineScanWithoutItsAcTable", Join({kStart, HuffmanSegment(12), kFrame, kScan, kEnd}), false},
+        TCase{"TablesAfterTheirScan",
+              Join({kStart, kFrame, kScan, kCodedData, HuffmanSegment(12), HuffmanSegment(12, 0x10), kEnd}),
+              false},
+        TCase{"ProgressiveDcScanWithItsDcTable",
+              Join({kStart, kProgressiveFrame, HuffmanSegment(12), kDcScan, kCodedData, kEnd}), true},
+        TCase{"ProgressiveDcRefinementReadsNoTable",
+              Join({kStart, kProgressiveFrame, HuffmanSegment(12), kDcScan, kCodedData, kDcRefinement, kEnd}),
+              true},
+        TCase{"ProgressiveAcScanWithoutItsAcTable",
+              Join({kStart, kProgressiveFrame, HuffmanSegment(12), kDcScan, kCodedData, kAcScan, kEnd}), false},
+        TCase{"ProgressiveAcScanWithItsAcTable",
+              Join({kStart, kProgressiveFrame, HuffmanSegment(12), kDcScan, kCodedData,
+                    HuffmanSegment(12, 0x10), kAcScan, kEnd}),
               true},
         TCase{"FullTable", Join({kStart, HuffmanSegment(256, 0x13), kFrame, kEnd}), true},
         TCase{"OneCodeTooMany", Join({kStart, HuffmanSegment(257), kFrame, kEnd}), false},
@@ -99,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"Empty", {}, true}),
     [](const testing::TestParamInfo<TCase>& info) { return info.param.name; });
 
-TEST(JpegHuffmanTablesFit, ChecksEveryTableOfASegment) {
+TEST(JpegHuffmanTablesSound, ChecksEveryTableOfASegment) {
     TBytes two = HuffmanSegment(10);
     TBytes second = HuffmanSegment(300, 0x11);
     two.insert(two.end(), second.begin() + 4, second.end()); // a second table in the same segment
@@ -107,7 +136,7 @@ TEST(JpegHuffmanTablesFit, ChecksEveryTableOfASegment) {
     two[2] = uint8_t(length >> 8);
     two[3] = uint8_t(length);
     const TBytes bytes = Join({kStart, two, kFrame, kEnd});
-    EXPECT_FALSE(qv::imglib::JpegHuffmanTablesFit(bytes.data(), bytes.size()));
+    EXPECT_FALSE(qv::imglib::JpegHuffmanTablesSound(bytes.data(), bytes.size()));
 }
 
 } // namespace
