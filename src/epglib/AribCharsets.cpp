@@ -9,7 +9,7 @@ namespace qv {
 
 namespace {
 
-constexpr int Rows = 94, KanjiRows = 84;
+constexpr int Rows = CellCount;
 
 struct TSymbol {
     uint8_t row, cell;
@@ -28,13 +28,13 @@ constexpr TSymbol Symbols[] = {
     {90, 84, u"ほか"},
 };
 
-using TKanjiTable = std::array<char16_t, KanjiRows * Rows>;
+using TKanjiTable = std::array<char16_t, KanjiRowCount * Rows>;
 
 const TKanjiTable& KanjiTable() {
     static const TKanjiTable table = [] {
         TKanjiTable t{};
         TKanjiCodePage codePage;
-        for (int row = 1; row <= KanjiRows; ++row)
+        for (int row = 1; row <= KanjiRowCount; ++row)
             for (int cell = 1; cell <= Rows; ++cell) {
                 // JIS (row + 0x20, cell + 0x20) to its shifted code.
                 const int j1 = row + 0x20, j2 = cell + 0x20;
@@ -81,10 +81,6 @@ TAribCharset AribCharsetOf(uint8_t finalByte, bool twoByte) {
     }
 }
 
-bool IsTwoByte(TAribCharset set) {
-    return set <= TAribCharset::Symbols || set == TAribCharset::Unsupported2;
-}
-
 // Both kana sets end in the same marks after their letters.
 constexpr char16_t KanaTail[] = u"ー。「」、・";
 
@@ -104,8 +100,12 @@ char16_t KatakanaChar(uint8_t code) {
     return 0;
 }
 
+const char16_t* KanjiRows() {
+    return KanjiTable().data();
+}
+
 char16_t KanjiChar(int row, int cell) {
-    if (row < 1 || row > KanjiRows || cell < 1 || cell > Rows) return 0;
+    if (row < 1 || row > KanjiRowCount || cell < 1 || cell > Rows) return 0;
     return KanjiTable()[(row - 1) * Rows + cell - 1];
 }
 

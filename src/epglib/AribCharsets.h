@@ -22,7 +22,9 @@ enum class TAribCharset : uint8_t {
 
 // The final byte F of a designation escape: the set it names.
 TAribCharset AribCharsetOf(uint8_t finalByte, bool twoByte);
-bool IsTwoByte(TAribCharset set);
+inline bool IsTwoByte(TAribCharset set) {
+    return set <= TAribCharset::Symbols || set == TAribCharset::Unsupported2;
+}
 
 // The final bytes the encoder designates with.
 constexpr uint8_t FinalKanji = 0x42, FinalAlnum = 0x4A, FinalHiragana = 0x30, FinalKatakana = 0x31;
@@ -34,6 +36,9 @@ char16_t KatakanaChar(uint8_t code);
 // The kanji set's rows 1-84: the character at (row, cell), both 1..94, read
 // through code page 932 from its shifted code; 0 when undefined. Built once.
 char16_t KanjiChar(int row, int cell);
+// The same as a table of 84 rows of 94 cells, for loops over many characters.
+const char16_t* KanjiRows();
+constexpr int KanjiRowCount = 84, CellCount = 94;
 // The reverse, for the encoder: 0 when no row 1-84 holds the character,
 // else (row << 8) | cell.
 uint16_t KanjiCode(char16_t c);

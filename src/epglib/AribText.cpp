@@ -15,7 +15,9 @@ constexpr uint8_t SSZ = 0x88, MSZ = 0x89, NSZ = 0x8A, SZX = 0x8B, COL = 0x90, FL
 
 class TAribDecoder {
   public:
-    TAribDecoder(const uint8_t* data, size_t size) : FData(data), FEnd(data + size) {}
+    TAribDecoder(const uint8_t* data, size_t size) : FData(data), FEnd(data + size) {
+        FOut.reserve(size); // rarely more characters than bytes
+    }
 
     std::u16string Run() {
         while (FData < FEnd) {
@@ -96,8 +98,9 @@ class TAribDecoder {
                     FOut += symbol;
                     return;
                 }
-            } else if (set != TAribCharset::Symbols) {
-                if (const char16_t c = KanjiChar(row, cell)) {
+            } else if (set != TAribCharset::Symbols && row >= 1 && row <= KanjiRowCount &&
+                       cell >= 1 && cell <= CellCount) {
+                if (const char16_t c = FKanji[(row - 1) * CellCount + cell - 1]) {
                     FOut += c;
                     return;
                 }
@@ -233,6 +236,7 @@ class TAribDecoder {
 
     const uint8_t* FData;
     const uint8_t* const FEnd;
+    const char16_t* const FKanji = KanjiRows();
     std::u16string FOut;
     TAribCharset FG[4] = {TAribCharset::Kanji, TAribCharset::Alnum, TAribCharset::Hiragana,
                           TAribCharset::Katakana};

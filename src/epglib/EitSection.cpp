@@ -1,7 +1,5 @@
 #include "epglib/EitSection.h"
 
-#include "epglib/AribText.h"
-
 namespace qv {
 
 namespace {
@@ -45,8 +43,10 @@ void ReadShortEvent(const uint8_t* d, size_t size, TEpgEvent& event) {
     const size_t textLength = d[4 + nameLength];
     if (5 + nameLength + textLength > size) return;
     event.HasShortInfo = true;
-    event.Name = DecodeAribText(d + 4, nameLength);
-    event.Text = DecodeAribText(d + 5 + nameLength, textLength);
+    event.Name = d + 4;
+    event.NameLength = uint8_t(nameLength);
+    event.Text = d + 5 + nameLength;
+    event.TextLength = uint8_t(textLength);
 }
 
 void ReadDescriptors(const uint8_t* p, size_t size, TEpgEvent& event) {
@@ -95,6 +95,7 @@ bool ReadEitHeader(const uint8_t* s, size_t size, TEitHeader& header) {
 std::vector<TEpgEvent> ReadEitEvents(const uint8_t* s, size_t size) {
     std::vector<TEpgEvent> events;
     if (size < HeaderSize + CrcSize) return events;
+    events.reserve((size - HeaderSize - CrcSize) / 64); // a guess that spares most regrowth
     const uint8_t* p = s + HeaderSize;
     const uint8_t* const end = s + size - CrcSize;
     while (size_t(end - p) >= EventHeaderSize) {

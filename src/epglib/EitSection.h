@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace qv {
@@ -22,7 +21,12 @@ struct TEpgEvent {
     uint32_t DurationSec = 0;
     uint8_t FreeCA = 0;
     bool HasShortInfo = false;
-    std::u16string Name, Text; // from the short event descriptor
+    // The short event descriptor's title and text, still in the 8-unit
+    // code: they point into the section they were read from, and are
+    // decoded only when asked for.
+    const uint8_t* Name = nullptr;
+    const uint8_t* Text = nullptr;
+    uint8_t NameLength = 0, TextLength = 0;
 };
 
 struct TEitHeader {
@@ -46,8 +50,9 @@ constexpr bool IsActualStream(uint8_t tableId) {
 // The header of a whole section whose CRC has been checked; false when it
 // is no EIT section or too short to be one.
 bool ReadEitHeader(const uint8_t* section, size_t size, TEitHeader& header);
-// Its events, in section order. An event whose loop runs past the section
-// ends the list; undecodable times are marked unknown.
+// Its events, in section order, pointing into `section`. An event whose
+// loop runs past the section ends the list; undecodable times are marked
+// unknown.
 std::vector<TEpgEvent> ReadEitEvents(const uint8_t* section, size_t size);
 
 // Modified Julian Date plus BCD hhmmss; false when it is no valid time.

@@ -4,6 +4,8 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "epglib/Crc32Mpeg2.h"
+
 namespace qv {
 
 namespace {
@@ -16,18 +18,25 @@ int Rank(uint8_t tableId) {
 } // namespace
 
 void TEpgDatabase::AddSection(const uint8_t* section, size_t size) {
+    // EPG data repeats each section many times: a repeat is recognised by
+    // its header alone and costs no CRC. Whatever damage a repeat carries,
+    // dropping it is right.
     TEitHeader h;
     if (!ReadEitHeader(section, size, h) || !h.Current) return;
     const TEpgServiceId id{h.OriginalNetworkId, h.TransportStreamId, h.ServiceId};
-    TService& service = FServices[id.Key()];
-    service.Id = id;
     const uint16_t slot = uint16_t(h.TableId << 8 | h.SectionNumber);
-    auto found = service.Sections.find(slot);
-    if (found != service.Sections.end() && found->second.Version == h.Version) return;
-    TSection& stored = found != service.Sections.end() ? found->second : service.Sections[slot];
+    auto service = FServices.find(id.Key());
+    if (service != FServices.end()) {
+        auto found = service->second.Sections.find(slot);
+        if (found != service->second.Sections.end() && found->second.Version == h.Version) return;
+    }
+    if (Crc32Mpeg2(section, size) != 0) return;
+    if (service == FServices.end()) service = FServices.emplace(id.Key(), TService{id, {}}).first;
+    TSection& stored = service->second.Sections[slot];
     stored.Version = h.Version;
     stored.Sequence = ++FSequence;
-    stored.Events = ReadEitEvents(section, size);
+    stored.Bytes.assign(section, section + size);
+    stored.Events = ReadEitEvents(stored.Bytes.data(), size);
 }
 
 bool TEpgDatabase::TService::HasEvents() const {

@@ -20,7 +20,9 @@ struct TEpgServiceId {
 
 class TEpgDatabase {
   public:
-    // A whole section with a correct CRC.
+    // A whole section, as assembled. A section that would change nothing
+    // (a version already held) is dropped unread; any other is checked
+    // against its CRC before it is trusted.
     void AddSection(const uint8_t* section, size_t size);
 
     // The services that have at least one event, ordered by their ids.
@@ -35,7 +37,8 @@ class TEpgDatabase {
     struct TSection {
         uint8_t Version = 0;
         uint64_t Sequence = 0; // order of reception
-        std::vector<TEpgEvent> Events;
+        std::vector<uint8_t> Bytes;
+        std::vector<TEpgEvent> Events; // pointing into Bytes
     };
     struct TService {
         TEpgServiceId Id;

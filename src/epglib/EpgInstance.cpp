@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "epglib/AribText.h"
+
 namespace qv {
 
 namespace {
@@ -63,8 +65,8 @@ uint32_t TEpgInstance::EventList(uint16_t onid, uint16_t tsid, uint16_t sid, uin
         r.durationSec = e.DurationSec;
         r.freeCAFlag = e.FreeCA;
         if (!e.HasShortInfo) continue;
-        const std::u16string& name = FTexts.emplace_back(e.Name);
-        const std::u16string& text = FTexts.emplace_back(e.Text);
+        const std::u16string& name = FTexts.emplace_back(DecodeAribText(e.Name, e.NameLength));
+        const std::u16string& text = FTexts.emplace_back(DecodeAribText(e.Text, e.TextLength));
         FShortInfos[i] = {Length16(name), name.c_str(), Length16(text), text.c_str()};
         r.shortInfo = &FShortInfos[i];
     }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "epglib/Crc32Mpeg2.h"
-
 namespace qv {
 
 namespace {
@@ -44,7 +42,7 @@ size_t TSectionAssembler::Take(const uint8_t* data, size_t size) {
 }
 
 void TSectionAssembler::Emit(const TSink& sink) {
-    if (Crc32Mpeg2(FBuffer.data(), FTotal) == 0) sink(FBuffer.data(), FTotal);
+    sink(FBuffer.data(), FTotal);
     Reset();
 }
 

@@ -1,4 +1,6 @@
-// Transport-stream packets to whole, CRC-checked sections of the EIT PIDs.
+// Transport-stream packets to whole sections of the EIT PIDs. Their CRC is
+// checked by the consumer, which can tell a repeat (to be dropped whatever
+// its state) by its header alone.
 #pragma once
 
 #include <array>
@@ -37,7 +39,7 @@ class TSectionAssembler {
 // Packets of PIDs 0x12, 0x26 and 0x27; packets without the sync byte, with
 // the transport error flag or of other PIDs are skipped, and a lost packet
 // (a gap in the continuity counter) drops the section it belonged to. Hands
-// on every section whose CRC is right.
+// on every section that arrived whole.
 class TTsSectionReader {
   public:
     explicit TTsSectionReader(TSectionAssembler::TSink sink) : FSink(std::move(sink)) {}
