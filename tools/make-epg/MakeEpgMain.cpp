@@ -1,5 +1,8 @@
-// make-epg SPEC OUTPUT: writes a .dat file of EIT sections as the EPG data
-// folder holds them. The spec is UTF-8 text, one item a line:
+// make-epg SPEC OUTPUT [--hold-ms=N]: writes a .dat file of EIT sections as
+// the EPG data folder holds them. With --hold-ms the file is written as a
+// recorder rewrites it: opened without sharing (on Windows), half written,
+// held N ms ("holding" is printed then), then finished and closed.
+// The spec is UTF-8 text, one item a line:
 //
 //   # a comment
 //   section TABLE onid=N tsid=N sid=N [version=N] [number=N] [pid=N]
@@ -11,12 +14,20 @@
 // TITLE is the rest of the line, "-" for an event without a title. Each
 // event belongs to the section line above it. Sections go out in order,
 // packed into the packets of their PID (0x12 unless given).
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <tuple>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "EitWriter.h"
 #include "base/TextConv.h"
@@ -92,7 +103,8 @@ TEitEventSpec ReadEvent(std::istringstream& line) {
     return e;
 }
 
-void Run(std::istream& in, std::ostream& out) {
+std::string MakePackets(std::istream& in) {
+    std::ostringstream out;
     std::vector<std::pair<uint16_t, TEitSectionSpec>> sections;
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
@@ -135,26 +147,96 @@ void Run(std::istream& in, std::ostream& out) {
         const std::vector<uint8_t> packets = writers.at(pid).Finish();
         out.write(reinterpret_cast<const char*>(packets.data()), std::streamsize(packets.size()));
     }
+    return out.str();
 }
 
-} // namespace
+// The output file, open for writing; on Windows no other program may open it
+// meanwhile, as with a recorder that is writing it.
+class TOutput {
+  public:
+    explicit TOutput(const std::filesystem::path& path) {
+#ifdef _WIN32
+        FHandle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (FHandle == INVALID_HANDLE_VALUE)
+            throw std::runtime_error("cannot write " + path.u8string());
+#else
+        FFile.open(path, std::ios::binary);
+        if (!FFile) throw std::runtime_error("cannot write " + path.u8string());
+#endif
+    }
+    ~TOutput() {
+#ifdef _WIN32
+        CloseHandle(FHandle);
+#endif
+    }
+    TOutput(const TOutput&) = delete;
+    TOutput& operator=(const TOutput&) = delete;
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: make-epg SPEC OUTPUT.dat\n";
+    void Write(std::string_view bytes) {
+#ifdef _WIN32
+        DWORD written = 0;
+        if (!WriteFile(FHandle, bytes.data(), DWORD(bytes.size()), &written, nullptr) ||
+            written != bytes.size())
+            throw std::runtime_error("cannot write the output");
+#else
+        if (!FFile.write(bytes.data(), std::streamsize(bytes.size())).flush())
+            throw std::runtime_error("cannot write the output");
+#endif
+    }
+
+  private:
+#ifdef _WIN32
+    HANDLE FHandle;
+#else
+    std::ofstream FFile;
+#endif
+};
+
+int Run(const std::vector<std::filesystem::path>& args) {
+    long holdMs = -1;
+    std::vector<std::filesystem::path> files;
+    for (const auto& a : args) {
+        const std::string text = a.u8string();
+        if (text.rfind("--hold-ms=", 0) == 0)
+            holdMs = Number(text.substr(10));
+        else
+            files.push_back(a);
+    }
+    if (files.size() != 2) {
+        std::cerr << "usage: make-epg SPEC OUTPUT.dat [--hold-ms=N]\n";
         return 2;
     }
     try {
-        std::ifstream in(argv[1], std::ios::binary);
-        if (!in) throw std::runtime_error(std::string("cannot read ") + argv[1]);
-        std::ostringstream out;
-        Run(in, out);
-        std::ofstream file(argv[2], std::ios::binary);
-        file << out.str();
-        if (!file.flush()) throw std::runtime_error(std::string("cannot write ") + argv[2]);
+        std::ifstream in(files[0], std::ios::binary);
+        if (!in) throw std::runtime_error("cannot read " + files[0].u8string());
+        const std::string packets = MakePackets(in);
+        TOutput out(files[1]);
+        if (holdMs < 0) {
+            out.Write(packets);
+            return 0;
+        }
+        const std::string_view all(packets);
+        const size_t half = all.size() / 2;
+        out.Write(all.substr(0, half));
+        std::cout << "holding" << std::endl;
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        out.Write(all.substr(half));
     } catch (const std::exception& e) {
         std::cerr << "make-epg: " << e.what() << "\n";
         return 1;
     }
     return 0;
 }
+
+} // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    return Run(std::vector<std::filesystem::path>(argv + 1, argv + argc));
+}
+#else
+int main(int argc, char** argv) {
+    return Run(std::vector<std::filesystem::path>(argv + 1, argv + argc));
+}
+#endif
