@@ -8,8 +8,14 @@
 
 namespace qv {
 
-// The lines of the file, converted to UTF-8. Lines end at CR LF, LF or CR; a
-// final line break does not start another line. Throws EOpenError/EReadError.
-TStringList ReadAnsiTextLines(const std::string& path);
+// The lines of the file as its bytes, not converted. Lines end at CR LF, LF
+// or CR; a final line break does not start another line. CR and LF are never
+// part of a Shift-JIS character, so the bytes are cut first and converted
+// piece by piece afterwards: converted as a whole, a stray lead byte would
+// swallow the line break after it. Throws EOpenError/EReadError.
+TStringList ReadAnsiLines(const std::string& path);
+
+// Each item converted from the ANSI code page to UTF-8.
+TStringList AnsiListToUtf8(const TStringList& items);
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "base/Path.h"
 #include "base/StrUtil.h"
+#include "base/TextConv.h"
 #include "catalogue/AnsiTextFile.h"
 #include "platform/File.h"
 
@@ -27,13 +28,15 @@ int32_t ReadNumber(const std::string& text, const std::string& file, size_t line
                         "' is not a valid integer value");
 }
 
-// A ";#SPACE(" line names a tuning space: "BS" anywhere makes it the BS
-// space, else "CS" the CS space, else it is terrestrial.
-void ReadSpaceLine(TBonDriverInfo& driver, const std::string& line, size_t lineIndex) {
+// A ";#SPACE(" line (as its bytes) names a tuning space: "BS" anywhere makes
+// it the BS space, else "CS" the CS space, else it is terrestrial.
+void ReadSpaceLine(TBonDriverInfo& driver, const std::string& rawLine, size_t lineIndex) {
     const TStringList pieces =
-        ParseCommaText(std::string_view(line).substr(SpaceLinePrefix.size()));
-    const int32_t space =
-        ReadNumber(pieces.empty() ? std::string() : pieces[0], driver.FChannelFile, lineIndex);
+        ParseCommaText(std::string_view(rawLine).substr(SpaceLinePrefix.size()));
+    const int32_t space = ReadNumber(pieces.empty() ? std::string() : AnsiToUtf8(pieces[0]),
+                                     driver.FChannelFile, lineIndex);
+    // Looked for in the converted text: 'B' can be the second byte of a character.
+    const std::string line = AnsiToUtf8(rawLine);
     if (Contains(line, "BS"))
         driver.FBSSpace = space;
     else if (Contains(line, "CS"))
@@ -99,7 +102,7 @@ std::unique_ptr<TBonDriverInfo> TBonDriverManager::ReadDriver(const std::string&
     auto driver = std::make_unique<TBonDriverInfo>();
     driver->FDriverPath = driverPath;
     driver->FChannelFile = channelFile;
-    const TStringList lines = ReadAnsiTextLines(channelFile);
+    const TStringList lines = ReadAnsiLines(channelFile);
     for (size_t n = 0; n < lines.size(); ++n)
         if (lines[n].compare(0, SpaceLinePrefix.size(), SpaceLinePrefix) == 0)
             ReadSpaceLine(*driver, lines[n], n);
@@ -111,14 +114,16 @@ std::unique_ptr<TBonDriverInfo> TBonDriverManager::ReadDriver(const std::string&
 // start counting again after each comment line (each space has its own
 // numbering there). Disabled and short lines are counted but not listed.
 void TBonDriverManager::ReadChannels(const TBonDriverInfo& driver, bool satellite) {
-    const TStringList lines = ReadAnsiTextLines(driver.FChannelFile);
+    const TStringList lines = ReadAnsiLines(driver.FChannelFile);
     int32_t counter = -1;
     for (size_t n = 0; n < lines.size(); ++n) {
         if (!lines[n].empty() && lines[n][0] == ';') {
             if (satellite) counter = -1;
             continue;
         }
-        const TStringList fields = SplitStrictCommas(lines[n]);
+        // Cut before converting, for the reason lines are: a comma after a
+        // stray lead byte stays a comma.
+        const TStringList fields = AnsiListToUtf8(SplitStrictCommas(lines[n]));
         ++counter;
         if (fields.size() < 9 || Trim(fields[8]) == "0") continue;
         const int32_t kind =

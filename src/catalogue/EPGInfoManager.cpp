@@ -86,12 +86,17 @@ void TEPGInfoManager::ClearLists() {
 
 void TEPGInfoManager::Refresh() {
     if (FClock.Now() - FLastRefresh < MSecsPerDay) return;
-    ClearLists();
-    TEpgSession session(FLibrary);
-    FeedFolder(session.Id());
-    const TLocalTime reference = FClock.Now();
-    ReadServices(session.Id(), reference);
-    FLastRefresh = reference;
+    try {
+        TEpgSession session(FLibrary);
+        FeedFolder(session.Id());
+        const TLocalTime reference = FClock.Now();
+        FLists = ReadServices(session.Id(), reference);
+        FLastRefresh = reference;
+        FRefreshError.clear();
+    } catch (const EQuorvaneError& error) {
+        FRefreshError = error.what();
+        throw;
+    }
 }
 
 // Every ordinary "*.dat" file, in listing order, packet by packet; a file
@@ -108,13 +113,17 @@ void TEPGInfoManager::FeedFolder(uint32_t id) {
     }
 }
 
-void TEPGInfoManager::ReadServices(uint32_t id, TLocalTime reference) {
+TEPGInfoManager::TLists TEPGInfoManager::ReadServices(uint32_t id, TLocalTime reference) {
+    TLists lists;
     uint32_t serviceCount = 0;
     const TEpgServiceRecord* services = nullptr;
     FLibrary.GetServiceListEpgDBEP(id, &serviceCount, &services);
-    for (uint32_t s = 0; s < serviceCount && services; ++s) {
-        // Copied: the next call may reuse the library's array.
-        const TEpgServiceRecord service = services[s];
+    // Copied whole before the first event query: the library's array is
+    // valid only until its next call.
+    const std::vector<TEpgServiceRecord> serviceList =
+        services ? std::vector<TEpgServiceRecord>(services, services + serviceCount)
+                 : std::vector<TEpgServiceRecord>();
+    for (const TEpgServiceRecord& service : serviceList) {
         uint32_t eventCount = 0;
         const TEpgEventRecord* events = nullptr;
         if (FLibrary.GetEpgInfoListEP(id, service.original_network_id, service.transport_stream_id,
@@ -133,8 +142,9 @@ void TEPGInfoManager::ReadServices(uint32_t id, TLocalTime reference) {
             info.FFreeCA = e.freeCAFlag;
             list->Insert(std::move(info));
         }
-        FLists.push_back(std::move(list));
+        lists.push_back(std::move(list));
     }
+    return lists;
 }
 
 std::string TEPGInfoManager::GetProgrammeText(int32_t serviceId, int32_t networkId,

@@ -48,9 +48,13 @@ class TEPGInfoManager {
     // Rebuilds the lists when a day or more has passed since the last build:
     // feeds every "*.dat" file of the folder to the library and keeps the
     // events that have not ended and begin within two days. An event whose
-    // start is no valid date stops it with EConvertError (the next call tries
-    // again); file errors propagate as EOpenError/EReadError.
+    // start is no valid date stops it with EConvertError; file errors (a file
+    // EDCB holds open, say) propagate as EOpenError/EReadError. A failed
+    // rebuild keeps the lists of the last good one and LastRefresh, so the
+    // next call tries again, and leaves its text in RefreshError.
     void Refresh();
+    // Why the last rebuild failed; empty when it succeeded or none was tried.
+    const std::string& RefreshError() const { return FRefreshError; }
 
     // The programme on air at `time` and the next one: "current",
     // "current<br>next", "<br>next" or "". Programmes flagged free-CA are left
@@ -63,15 +67,18 @@ class TEPGInfoManager {
     TLocalTime LastRefresh() const { return FLastRefresh; }
 
   private:
+    using TLists = std::vector<std::unique_ptr<TEPGInfoList>>;
+
     void FeedFolder(uint32_t id);
-    void ReadServices(uint32_t id, TLocalTime reference);
+    TLists ReadServices(uint32_t id, TLocalTime reference);
 
     std::string FFolder;
     IEpgLibrary& FLibrary;
     IDirectoryLister& FLister;
     IClock& FClock;
-    std::vector<std::unique_ptr<TEPGInfoList>> FLists;
+    TLists FLists;
     TLocalTime FLastRefresh = 0;
+    std::string FRefreshError;
 };
 
 } // namespace qv

@@ -138,10 +138,10 @@ void THostImpl::StartEpg() {
     try {
         epg->Refresh();
     } catch (const EQuorvaneError& e) {
-        // The servers already run: keep them, without programme data, and
-        // tell the user why the guide is missing.
+        // The servers already run: keep them and the reader, tell the user
+        // why the guide is missing, and let the next channel list try again
+        // (the reader remembers the failure, so it is not told twice).
         FPlatform.Messages.ShowError(e.what());
-        return;
     }
     FEpgManager = std::move(epg);
     FLists.SetEpgManager(FEpgManager.get());

@@ -6,6 +6,7 @@
 #include "base/Path.h"
 #include "catalogue/BonDriverManager.h"
 #include "catalogue/EPGInfoManager.h"
+#include "host/lists/AllowedFolders.h"
 #include "host/lists/BrowsePath.h"
 #include "host/lists/FolderScan.h"
 
@@ -40,14 +41,14 @@ void TListState::SetTsFolders(const TStringList& folders) {
 std::string TListState::GetChannelListText(int32_t kind) {
     std::lock_guard<std::mutex> lock(FListLock);
     const int32_t count = FCatalogue.ChannelCount(kind);
-    if (FEpgManager) FEpgManager->Refresh();
+    const bool withGuide = FEpgManager && RefreshGuide();
     const TLocalTime now = FClock.Now(); // one time for every row
     FChannelMap.clear();
     std::string body;
     for (int32_t i = 0; i < count; ++i) {
         const TChannelInfo* c = FCatalogue.GetChannel(kind, i);
         std::string row = c->FName;
-        if (FEpgManager) {
+        if (withGuide) {
             const std::string programmes = FEpgManager->GetProgrammeText(
                 c->FServiceID, c->FNetworkID, c->FTransportStreamID, now, c->FState3);
             if (programmes.empty()) continue;
@@ -59,6 +60,21 @@ std::string TListState::GetChannelListText(int32_t kind) {
         FChannelMap.push_back(i);
     }
     return body;
+}
+
+// A failed rebuild of the guide is told once: a request that meets a new
+// failure fails with its text, and later ones that meet the same failure
+// (the start of the servers has shown it already, or an earlier request)
+// are served and try again next time. They list the programmes of the last
+// good rebuild, or, while none has succeeded, the channels by name alone.
+bool TListState::RefreshGuide() {
+    const std::string told = FEpgManager->RefreshError();
+    try {
+        FEpgManager->Refresh();
+    } catch (const EQuorvaneError& error) {
+        if (told != error.what()) throw;
+    }
+    return FEpgManager->LastRefresh() != 0;
 }
 
 std::string TListState::GetFileListText(int32_t command) {
@@ -108,14 +124,27 @@ bool TListState::IsAllowedFolder(const std::string& entry) const {
                        [&](const std::string& f) { return SameFolder(entry, f); });
 }
 
-// A position outside the allowed folders (climbed out, or left behind when
-// the settings changed) is never listed: the browser returns to the top level.
+// A position outside the allowed folders (climbed out, led out by a link,
+// or left behind when the settings changed) is never listed: the browser
+// returns to the top level. One that cannot be opened lists "/.." alone.
 void TListState::ScanBrowseDir() {
-    if (!FBrowseDir.empty() && !IsWithinFolders(FBrowseDir, FTsFolders)) FBrowseDir.clear();
-    if (FBrowseDir.empty())
+    if (FBrowseDir.empty()) {
         FFileList = FTsFolders;
-    else
-        FFileList = ScanFolder(FLister, FBrowseDir, FCompare);
+        return;
+    }
+    const TAllowedFolders allowed(FLister, FTsFolders);
+    switch (allowed.PlaceOf(FBrowseDir)) {
+    case TPlace::Inside:
+        FFileList = ScanFolder(FLister, FBrowseDir, FCompare, allowed);
+        break;
+    case TPlace::Unreachable:
+        FFileList = {"/.."};
+        break;
+    case TPlace::Outside:
+        FBrowseDir.clear();
+        FFileList = FTsFolders;
+        break;
+    }
 }
 
 int32_t TListState::ChannelPositionOfRow(int32_t row) {
@@ -129,7 +158,13 @@ std::string TListState::FilePathOfRow(int32_t index) {
     std::lock_guard<std::mutex> lock(FListLock);
     if (index < 0 || index >= static_cast<int32_t>(FFileList.size()))
         throw EQuorvaneError(OutsideText("File index", index, FFileList.size()));
-    return JoinPath(FBrowseDir, FFileList[index]);
+    const std::string& entry = FFileList[index];
+    const std::string path = JoinPath(FBrowseDir, entry);
+    // A file is checked again: it may have become a link since it was listed.
+    const bool file = !FBrowseDir.empty() && entry.compare(0, 1, "/") != 0;
+    if (file && TAllowedFolders(FLister, FTsFolders).PlaceOf(path) == TPlace::Outside)
+        throw EQuorvaneError("\"" + path + "\" lies outside the allowed folders");
+    return path;
 }
 
 std::vector<int32_t> TListState::ChannelMap() {

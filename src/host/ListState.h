@@ -33,6 +33,7 @@ class TListState {
     // "/GetChannelList": the reply body (UTF-8) for a kind; refills FChannelMap.
     // Rows are separated by form feeds; with EPG a row is the name, "<br>" and
     // the programme text, and channels without programme text get no row.
+    // A failed rebuild of the guide throws once (see RefreshGuide).
     std::string GetChannelListText(int32_t kind);
     // "/GetFileList": moves the browse position by the command (an entry's
     // index, -1 to re-read, -2 for the top level) and returns the body (UTF-8).
@@ -43,7 +44,8 @@ class TListState {
     // channel reply. Throws EQuorvaneError when the row is outside the map.
     int32_t ChannelPositionOfRow(int32_t row);
     // The full path of entry `index` of the last file listing (FBrowseDir,
-    // a backslash, the entry). Throws EQuorvaneError when outside the list.
+    // a backslash, the entry). Throws EQuorvaneError when outside the list,
+    // or when the entry now leads outside the allowed folders.
     std::string FilePathOfRow(int32_t index);
 
     // Copies of the state, for the settings window and tests.
@@ -52,6 +54,7 @@ class TListState {
     std::string BrowseDir();
 
   private:
+    bool RefreshGuide();  // FListLock held; true when there is a guide to show
     void ScanBrowseDir(); // FListLock held
     void MoveTo(const std::string& entry);
     bool IsAllowedFolder(const std::string& entry) const;

@@ -4,6 +4,7 @@
 
 #include "base/Path.h"
 #include "base/StrUtil.h"
+#include "host/lists/AllowedFolders.h"
 #include "platform/DirectoryLister.h"
 
 namespace qv {
@@ -22,7 +23,7 @@ bool IsTsFile(const TDirEntry& e) {
 } // namespace
 
 TStringList ScanFolder(IDirectoryLister& lister, const std::string& folder,
-                       const TTextCompare& compare) {
+                       const TTextCompare& compare, const TAllowedFolders& allowed) {
     TStringList listing{"/.."};
     // "*" and "*.*" match the same names on Windows, so one listing serves
     // both the folders and the files.
@@ -30,6 +31,10 @@ TStringList ScanFolder(IDirectoryLister& lister, const std::string& folder,
     if (!lister.List(folder, "*", entries)) return listing;
     TStringList files;
     for (const TDirEntry& e : entries) {
+        // Only links are followed: anything else lies where it is listed.
+        if ((e.Attributes & FILE_ATTR_REPARSE_POINT) &&
+            allowed.PlaceOf(JoinPath(folder, e.Name)) != TPlace::Inside)
+            continue;
         if (IsSubFolder(e))
             listing.push_back("/" + e.Name);
         else if (IsTsFile(e))

@@ -1,4 +1,7 @@
+#include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 
 #include "platform/DirectoryLister.h"
@@ -55,13 +58,23 @@ bool TSystemDirectoryLister::List(const std::string& folder, const std::string& 
     const std::string pattern = mask == "*.*" ? "*" : mask;
     while (const dirent* d = ::readdir(dir)) {
         if (!MatchMask(d->d_name, pattern.c_str())) continue;
-        struct stat st;
-        if (::fstatat(::dirfd(dir), d->d_name, &st, 0) != 0)
+        struct stat link, st;
+        if (::fstatat(::dirfd(dir), d->d_name, &link, AT_SYMLINK_NOFOLLOW) != 0 ||
+            ::fstatat(::dirfd(dir), d->d_name, &st, 0) != 0)
             continue; // vanished, or a dangling link
-        entries.push_back({d->d_name, AttributesOf(st, d->d_name)});
+        uint32_t attributes = AttributesOf(st, d->d_name);
+        if (S_ISLNK(link.st_mode)) attributes |= FILE_ATTR_REPARSE_POINT;
+        entries.push_back({d->d_name, attributes});
     }
     ::closedir(dir);
     return true;
+}
+
+std::string TSystemDirectoryLister::ResolvePath(const std::string& path) {
+    if (path.empty()) return {};
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(OsPath(path).c_str(), nullptr),
+                                                         &std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
 }
 
 } // namespace qv

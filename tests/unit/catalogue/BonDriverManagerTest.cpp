@@ -252,4 +252,33 @@ TEST_F(BonDriverManagerTest, LinesEndAtCrLfLfOrCrAndTheFileIsReadAsShiftJis) {
     EXPECT_EQ(Indices(Manager, 0), (std::vector<int32_t>{0, 1, 3}));
 }
 
+// A line or a field that ends in a lone Shift-JIS lead byte (0x82 here) must
+// not swallow the line break or the comma after it: every build counts the
+// same lines and reads the same fields.
+TEST_F(BonDriverManagerTest, AStrayLeadByteSwallowsNeitherTheLineBreakNorTheComma) {
+    for (const char* eol : {"\r\n", "\n", "\r"}) {
+        const std::string lines[] = {";#SPACE(0,UHF)",          "Stray\x82",
+                                     "A,0,13,0,0,1,1,1,1",      "B\x82,0,14,0,0,2,2,2,1",
+                                     "C,0,15,0,0,3,3,3,1\x82", "D,0,16,0,0,4,4,4,1"};
+        std::string bytes;
+        for (const std::string& line : lines)
+            bytes += line + eol;
+        qvtest::TTempDir dir;
+        dir.Write("D.ch2", bytes);
+        TBonDriverManager m(Messages);
+        m.LoadDrivers(dir.Write("D.dll", "MZ"));
+        const std::string what = eol[1] ? "CR LF" : eol[0] == '\n' ? "LF" : "CR";
+        ASSERT_EQ(m.ChannelCount(SPACE_TERRESTRIAL), 4) << what;
+        EXPECT_EQ(Indices(m, SPACE_TERRESTRIAL), (std::vector<int32_t>{1, 2, 3, 4})) << what;
+        const std::vector<std::string> names = Names(m, SPACE_TERRESTRIAL);
+        EXPECT_EQ(names[0], "A") << what;
+        EXPECT_EQ(names[1].substr(0, 1), "B") << what;
+        EXPECT_LE(names[1].size(), 4u) << what << ": the stray byte, converted, and nothing more";
+        EXPECT_EQ(names[2], "C") << what;
+        EXPECT_EQ(names[3], "D") << what;
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(m.GetChannel(SPACE_TERRESTRIAL, i)->FServiceID, i + 1) << what << " row " << i;
+    }
+}
+
 } // namespace

@@ -152,6 +152,20 @@ TEST_F(EPGInfoManagerTest, AServiceWhoseEventsCannotBeReadGetsNoListAnEmptyOneSt
     EXPECT_EQ(Manager.Lists()[0]->FKey, EpgServiceKey(SID, ONID, TSID));
 }
 
+TEST_F(EPGInfoManagerTest, EveryServiceIsReadThoughTheLibraryReusesItsServiceArray) {
+    Library.AddService(1, 2, 3, {Event(17, 21, 0, 30, u"First")});
+    Library.AddService(ONID, TSID, SID, {Event(17, 21, 0, 30, u"Second")});
+    Library.AddService(5, 6, 7, {Event(17, 22, 0, 30, u"Third")});
+    Manager.Refresh();
+    std::vector<uint64_t> keys;
+    for (const auto& list : Manager.Lists())
+        keys.push_back(list->FKey);
+    EXPECT_EQ(keys, (std::vector<uint64_t>{EpgServiceKey(3, 1, 2), EpgServiceKey(SID, ONID, TSID),
+                                           EpgServiceKey(7, 5, 6)}));
+    EXPECT_EQ(Text(At(17, 20, 30)), "<br>21:00 Second");
+    EXPECT_EQ(Manager.GetProgrammeText(7, 5, 6, At(17, 20, 30), false), "<br>22:00 Third");
+}
+
 TEST_F(EPGInfoManagerTest, AnInvalidStartStopsTheRebuildAndTheNextRequestTriesAgain) {
     auto bad = Event(17, 21, 0, 30, u"Bad");
     bad.Month = 13;
@@ -168,6 +182,26 @@ TEST_F(EPGInfoManagerTest, AnInvalidStartStopsTheRebuildAndTheNextRequestTriesAg
     Library.AddService(ONID, TSID, SID, {Event(17, 21, 0, 30, u"Good")});
     Manager.Refresh();
     EXPECT_EQ(Text(At(17, 20, 30)), "<br>21:00 Good");
+}
+
+TEST_F(EPGInfoManagerTest, AFailedRebuildKeepsTheLastGoodListsAndSaysWhyUntilOneSucceeds) {
+    Library.AddService(ONID, TSID, SID, {Event(17, 21, 0, 60, u"Kept")});
+    Manager.Refresh();
+    EXPECT_EQ(Manager.RefreshError(), "");
+    auto bad = Event(18, 21, 0, 30, u"Bad");
+    bad.Month = 13;
+    Library.Events[{ONID, TSID, SID}] = {{bad}, true};
+    Clock.Set(18, 20, 30);
+    EXPECT_THROW(Manager.Refresh(), EConvertError);
+    EXPECT_NE(Manager.RefreshError().find("2026-13-18 21:00"), std::string::npos)
+        << Manager.RefreshError();
+    EXPECT_EQ(Manager.LastRefresh(), At(17, 20, 30)) << "so the next call tries again";
+    EXPECT_EQ(Text(At(17, 20, 30)), "<br>21:00 Kept") << "the lists of the last good rebuild";
+    Library.Events[{ONID, TSID, SID}] = {{Event(18, 21, 0, 30, u"New")}, true};
+    Manager.Refresh();
+    EXPECT_EQ(Manager.RefreshError(), "");
+    EXPECT_EQ(Manager.LastRefresh(), At(18, 20, 30));
+    EXPECT_EQ(Text(At(18, 20, 30)), "<br>21:00 New");
 }
 
 TEST_F(EPGInfoManagerTest, EveryOrdinaryDatFileIsFedInWholePackets) {

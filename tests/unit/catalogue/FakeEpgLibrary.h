@@ -1,5 +1,6 @@
 // An EPG library inside the test: serves service and event records laid out
-// as the real library lays them out, and records what it was fed.
+// as the real library lays them out, and records what it was fed. Like the
+// real one it answers from buffers of its own that its next call reuses.
 #pragma once
 
 #include <deque>
@@ -57,12 +58,16 @@ class TFakeEpgLibrary : public qv::IEpgLibrary {
     }
     uint32_t GetServiceListEpgDBEP(uint32_t id, uint32_t* count,
                                    const qv::TEpgServiceRecord** list) override {
-        *count = static_cast<uint32_t>(Services.size());
-        *list = Services.data();
+        ServiceReply = Services;
+        *count = static_cast<uint32_t>(ServiceReply.size());
+        *list = ServiceReply.data();
         return 1;
     }
     uint32_t GetEpgInfoListEP(uint32_t id, uint16_t onid, uint16_t tsid, uint16_t sid,
                               uint32_t* count, const qv::TEpgEventRecord** list) override {
+        // The array of the service query is valid only until the next call.
+        for (qv::TEpgServiceRecord& stale : ServiceReply)
+            stale = {0xDEAD, 0xDEAD, 0xDEAD, nullptr};
         auto found = Events.find({onid, tsid, sid});
         if (found == Events.end() || !found->second.second) return 0;
         Records.clear();
@@ -99,6 +104,7 @@ class TFakeEpgLibrary : public qv::IEpgLibrary {
         return r;
     }
 
+    std::vector<qv::TEpgServiceRecord> ServiceReply;
     std::vector<qv::TEpgEventRecord> Records;
     std::deque<qv::TEpgShortInfo> ShortInfos; // stable addresses
 };

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "FakeViewer.h"
 #include "HttpTestClient.h"
@@ -12,6 +15,7 @@
 #include "host/Discovery.h"
 #include "host/Socket.h"
 #include "platform/DirectoryLister.h"
+#include "platform/File.h"
 
 namespace {
 
@@ -119,6 +123,42 @@ TEST_F(HostTest, ClosesARunningViewerThroughThePlugIn) {
     FViewer.AddViewerWindow(20, 7);
     FHost.CloseViewer();
     EXPECT_EQ(FViewer.Log().back(), "close");
+}
+
+// Two packets for the fake EPG library beside the test programs: its events
+// (on service 101 of network 4, stream 16625) start at hh:00 and hh:30 of
+// this date, each two hours long.
+std::string DatedPackets(int year, int month, int day, int hour) {
+    char text[40];
+    std::snprintf(text, sizeof text, "\x47" "DATE %04d-%02d-%02d %02d", year, month, day, hour);
+    std::string packet(188, '\0');
+    packet.replace(0, std::strlen(text), text);
+    return packet + packet;
+}
+
+TEST_F(HostTest, AGuideThatFailsAtTheStartIsToldOnceAndBuiltByALaterRequest) {
+    TServerSettings s = Settings();
+    s.BonDriverPaths = {WriteDriver(
+        FDir, "BonDriver_T", {";#SPACE(0,UHF)", "A,0,13,0,0,101,4,16625,1", "B,0,14,0,0,2,10,100,1"})};
+    s.EpgDllPath = ProgramDir() + "/EpgFake.dll";
+    s.EpgDataDir = FDir.Path("EpgData");
+    FDir.Write("EpgData/epg.dat", DatedPackets(2026, 13, 1, 20));
+    ASSERT_EQ(FHost.StartServers(s), TStartResult::Started);
+    ASSERT_EQ(FMessages.Errors.size(), 1u);
+    EXPECT_NE(FMessages.Errors[0].find("no valid start"), std::string::npos) << FMessages.Errors[0];
+
+    THttpTestClient phone(static_cast<uint16_t>(s.Port));
+    EXPECT_EQ(phone.Get("/GetChannelList?space=0").Body, "A\fB")
+        << "no guide yet, and the failure is not told again";
+    const std::time_t now = std::time(nullptr);
+    const std::tm local = *std::localtime(&now);
+    FDir.Write("EpgData/epg.dat",
+               DatedPackets(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour));
+    char programmes[64];
+    std::snprintf(programmes, sizeof programmes, "%02d:00 News<br>%02d:30 ドラマ", local.tm_hour,
+                  local.tm_hour);
+    EXPECT_EQ(phone.Get("/GetChannelList?space=0").Body, std::string("A<br>") + programmes);
+    EXPECT_EQ(FMessages.Errors.size(), 1u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -82,6 +83,33 @@ TEST(DirectoryLister, HiddenAndSystemEntriesAreListedWithTheirAttributes) {
     ASSERT_EQ(devices.size(), 1u);
     EXPECT_TRUE(devices[0].Attributes & FILE_ATTR_DEVICE);
 #endif
+}
+
+TEST(DirectoryLister, LinksAreReparsePointsOfTheKindOfTheirTargetAndResolveToIt) {
+    qvtest::TTempDir dir;
+    dir.Write("real/inner.ts", "x");
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directory_symlink("real", fs::u8path(dir.Path("folder-link")), error);
+    if (!error) fs::create_symlink("real/inner.ts", fs::u8path(dir.Path("file-link.ts")), error);
+    if (error) GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
+    const auto entries = ListNamed(dir.Path(), "*");
+    ASSERT_EQ(Names(entries), (std::vector<std::string>{"file-link.ts", "folder-link", "real"}));
+    EXPECT_EQ(entries[1].Attributes & (FILE_ATTR_DIRECTORY | FILE_ATTR_REPARSE_POINT),
+              FILE_ATTR_DIRECTORY | FILE_ATTR_REPARSE_POINT);
+    EXPECT_FALSE(entries[2].Attributes & FILE_ATTR_REPARSE_POINT);
+    EXPECT_FALSE(entries[0].Attributes & FILE_ATTR_DIRECTORY);
+
+    TSystemDirectoryLister lister;
+    const std::string real = lister.ResolvePath(dir.Path("real"));
+    ASSERT_FALSE(real.empty());
+    EXPECT_EQ(lister.ResolvePath(dir.Path("folder-link")), real);
+    EXPECT_EQ(lister.ResolvePath(dir.Path("real") + "\\..\\folder-link\\"), real);
+    const std::string inner = lister.ResolvePath(dir.Path("file-link.ts"));
+    EXPECT_EQ(inner, lister.ResolvePath(dir.Path("real/inner.ts")));
+    EXPECT_EQ(inner.substr(0, real.size()), real);
+    EXPECT_EQ(lister.ResolvePath(dir.Path("absent")), "");
+    EXPECT_EQ(lister.ResolvePath(""), "");
 }
 
 } // namespace

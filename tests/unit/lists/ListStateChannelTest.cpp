@@ -84,11 +84,29 @@ TEST_F(ListStateChannelTest, AFailedGuideRebuildFailsTheRequestAndLeavesTheMap) 
     EXPECT_THROW(State.GetChannelListText(SPACE_BS), EConvertError);
     EXPECT_EQ(State.ChannelMap(), (std::vector<int32_t>{0, 1, 2}))
         << "the rows the phone holds still select";
+    EXPECT_EQ(State.GetChannelListText(SPACE_BS), "S")
+        << "told once: the same failure again lists the channels without a guide";
+    EXPECT_EQ(Library.Initialized, 2) << "and tries again";
     Library.Events.clear();
     Library.AddService(10, 100, 9, {Event(17, 21, 0, 30, u"Good")});
     Library.AddService(4, 200, 9, {Event(17, 21, 0, 30, u"Sat")});
     EXPECT_EQ(State.GetChannelListText(SPACE_BS), "S<br><br>21:00 Sat")
         << "the next request builds the guide";
+}
+
+TEST_F(ListStateChannelTest, AFailureToldAtTheStartIsNotRepeatedAndEachRequestTriesAgain) {
+    Load(ThreeChannels);
+    auto bad = Event(17, 21, 0, 30, u"Bad");
+    bad.Month = 0;
+    Library.AddService(10, 100, 1, {bad});
+    EXPECT_THROW(Epg.Refresh(), EConvertError); // the start shows it to the user
+    UseEpg();
+    for (int request = 0; request < 2; ++request)
+        EXPECT_EQ(State.GetChannelListText(SPACE_TERRESTRIAL), "A\fB\fC") << request;
+    EXPECT_EQ(Library.Initialized, 3);
+    Library.Events[{10, 100, 1}] = {{Event(17, 21, 0, 30, u"Good")}, true};
+    EXPECT_EQ(State.GetChannelListText(SPACE_TERRESTRIAL), "A<br><br>21:00 Good");
+    EXPECT_EQ(State.ChannelMap(), std::vector<int32_t>{0});
 }
 
 TEST_F(ListStateChannelTest, AnEmptyFirstNameStillTakesRowZero) {

@@ -7,30 +7,18 @@
 #include "catalogue/BonDriverManager.h"
 #include "catalogue/ChannelFiles.h"
 #include "host/ListState.h"
+#include "lists/BrowserFixture.h"
 #include "lists/OutsideError.h"
-#include "lists/TestListers.h"
 
 using namespace qv;
+using qvtest::Rows;
 
 namespace {
 
 const char* const NetworkFolder = "\\\\nas\\rec";
 
-// Rows of a body; an empty body has none.
-TStringList Rows(const std::string& body) {
-    TStringList rows;
-    if (body.empty()) return rows;
-    size_t start = 0;
-    for (;;) {
-        size_t end = body.find('\f', start);
-        rows.push_back(body.substr(start, end - start));
-        if (end == std::string::npos) return rows;
-        start = end + 1;
-    }
-}
-
 // Real folders: D:\TS is <temp>\TS.
-class ListStateFileTest : public ::testing::Test {
+class ListStateFileTest : public qvtest::TBrowserTest {
   protected:
     ListStateFileTest() {
         for (const char* name : {"X.TS", "a.ts", "b.Ts", "x.ts.bak", "y.m2ts", "notes"})
@@ -51,20 +39,8 @@ class ListStateFileTest : public ::testing::Test {
                 out.push_back("/" + e.Name);
         return out;
     }
-    int32_t IndexOf(const std::string& entry) {
-        TStringList list = State.FileList();
-        auto at = std::find(list.begin(), list.end(), entry);
-        EXPECT_NE(at, list.end()) << entry;
-        return static_cast<int32_t>(at - list.begin());
-    }
-    TStringList Go(const std::string& entry) { return Rows(State.GetFileListText(IndexOf(entry))); }
     TStringList TopLevel() { return {"D:\\TS", "\\:nas\\rec"}; }
 
-    qvtest::TTempDir Root;
-    qvtest::TDriveMappedLister Lister{"D:", Root.Path()};
-    qvtest::TRecordingMessages Messages;
-    TBonDriverManager Catalogue{Messages};
-    TListState State{Catalogue, Lister};
 };
 
 TEST_F(ListStateFileTest, TheTopLevelServesDriveAndNetworkFolders) {

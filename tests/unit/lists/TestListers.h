@@ -1,6 +1,7 @@
 // Folder listers for the file-browser tests.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,20 @@ class TDriveMappedLister : public qv::IDirectoryLister {
     bool List(const std::string& folder, const std::string& mask,
               std::vector<qv::TDirEntry>& entries) override {
         Asked.push_back(folder);
-        std::string real = folder;
-        if (qv::SameText(real.substr(0, FDrive.size()), FDrive))
-            real = FRoot + real.substr(FDrive.size());
-        return FSystem.List(real, mask, entries);
+        return FSystem.List(Real(folder), mask, entries);
+    }
+    std::string ResolvePath(const std::string& path) override {
+        return FSystem.ResolvePath(Real(path));
     }
     std::vector<std::string> Asked;
 
   private:
+    std::string Real(const std::string& path) const {
+        if (qv::SameText(path.substr(0, FDrive.size()), FDrive))
+            return FRoot + path.substr(FDrive.size());
+        return path;
+    }
+
     std::string FDrive, FRoot;
     qv::TSystemDirectoryLister FSystem;
 };
@@ -38,7 +45,13 @@ class TScriptedLister : public qv::IDirectoryLister {
         entries = Entries;
         return Listable;
     }
+    // Every path leads where it is written, unless `Links` sends it elsewhere.
+    std::string ResolvePath(const std::string& path) override {
+        auto link = Links.find(path);
+        return link == Links.end() ? path : link->second;
+    }
     std::vector<qv::TDirEntry> Entries;
+    std::map<std::string, std::string> Links;
     bool Listable = true;
 };
 
