@@ -13,7 +13,6 @@
 
 #include "EitWriter.h"
 #include "epglib/AribText.h"
-#include "epglib/Crc32Mpeg2.h"
 #include "epglib/EpgInstance.h"
 
 using namespace qv;
@@ -43,9 +42,7 @@ std::vector<uint8_t> PackedSection(const uint8_t* data, size_t size) {
     const size_t length = size + 4 - 3;
     section[1] = uint8_t((section[1] & 0xF0) | length >> 8);
     section[2] = uint8_t(length);
-    const uint32_t crc = Crc32Mpeg2(section.data(), section.size());
-    section.insert(section.end(),
-                   {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+    AppendCrc(section);
     TTsPacketWriter writer(0x12);
     writer.AddSection(section);
     return writer.Finish();

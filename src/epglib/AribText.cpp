@@ -186,31 +186,17 @@ class TAribDecoder {
         Skip(2);
     }
 
+    // Invocations by escape (LS2, LS3, LS1R, LS2R, LS3R) and designations.
     void Escape() {
         const uint8_t b = Next();
-        switch (b) {
-        case 0x6E:
-            FGL = 2;
-            return; // LS2
-        case 0x6F:
-            FGL = 3;
-            return; // LS3
-        case 0x7E:
-            FGR = 1;
-            return; // LS1R
-        case 0x7D:
-            FGR = 2;
-            return; // LS2R
-        case 0x7C:
-            FGR = 3;
-            return; // LS3R
-        case 0x24:
+        if (b == 0x6E || b == 0x6F)
+            FGL = b - 0x6C;
+        else if (b >= 0x7C && b <= 0x7E)
+            FGR = 0x7F - b;
+        else if (b == 0x24)
             Designate(true);
-            return;
-        default:
-            if (b >= 0x28 && b <= 0x2B) Designate(false, b - 0x28);
-            return;
-        }
+        else if (b >= 0x28 && b <= 0x2B)
+            Designate(false, b - 0x28);
     }
 
     // ESC [0x24] (0x28..0x2B) [0x20] F; a 2-byte set without the middle

@@ -82,9 +82,14 @@ std::vector<uint8_t> BuildEitSection(const TEitSectionSpec& spec) {
     if (length > 4093) throw std::length_error("the events do not fit into one EIT section");
     s[1] = uint8_t(0xF0 | length >> 8); // syntax indicator, reserved bits
     s[2] = uint8_t(length);
-    const uint32_t crc = Crc32Mpeg2(s.data(), s.size());
-    s.insert(s.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+    AppendCrc(s);
     return s;
+}
+
+void AppendCrc(std::vector<uint8_t>& section) {
+    const uint32_t crc = Crc32Mpeg2(section.data(), section.size());
+    section.insert(section.end(),
+                   {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
 }
 
 void TTsPacketWriter::AddSection(const std::vector<uint8_t>& section) {

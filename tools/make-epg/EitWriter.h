@@ -31,6 +31,9 @@ struct TEitSectionSpec {
 // do not fit into 4096 bytes.
 std::vector<uint8_t> BuildEitSection(const TEitSectionSpec& spec);
 
+// Appends the CRC of the section's bytes, which must be all but the CRC.
+void AppendCrc(std::vector<uint8_t>& section);
+
 // Days since the MJD epoch of a civil date.
 uint16_t ModifiedJulianDate(int year, int month, int day);
 

@@ -6,7 +6,6 @@
 #include <random>
 
 #include "EpgTestData.h"
-#include "epglib/Crc32Mpeg2.h"
 
 using namespace qv;
 using namespace qvtest;
@@ -128,6 +127,15 @@ TEST(DamagedInput, ASectionWithAWrongCrcIsNotTrustedButTheNextVersionIs) {
     EXPECT_EQ(Titles(epg, Onid, Tsid, 1), std::vector<std::string>{"正しい"});
 }
 
+// A section changed after it was built, with a CRC that fits again, in packets.
+std::vector<uint8_t> Resealed(std::vector<uint8_t> section) {
+    section.resize(section.size() - 4);
+    AppendCrc(section);
+    TTsPacketWriter writer(0x12);
+    writer.AddSection(section);
+    return writer.Finish();
+}
+
 TEST(DamagedInput, ImpossibleTimesAreReportedAsUnknown) {
     // Hour 25, a BCD digit A, and a duration of 60 minutes: all with a
     // correct CRC, as a broken multiplexer might send them.
@@ -138,13 +146,7 @@ TEST(DamagedInput, ImpossibleTimesAreReportedAsUnknown) {
     section[14 + 4] = 0x25;                 // event 1 start hour
     section[14 + EventSize + 5] = 0x5A;     // event 2 start minute
     section[14 + 2 * EventSize + 8] = 0x60; // event 3 duration minutes
-    section.resize(section.size() - 4);
-    const uint32_t crc = Crc32Mpeg2(section.data(), section.size());
-    section.insert(section.end(),
-                   {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
-    TTsPacketWriter writer(0x12);
-    writer.AddSection(section);
-    Feed(epg, writer.Finish());
+    Feed(epg, Resealed(section));
     const auto copies = Events(epg, Onid, Tsid, 1);
     ASSERT_EQ(copies.size(), 3u);
     EXPECT_EQ(copies[0].Id, 3);
@@ -163,14 +165,8 @@ TEST(DamagedInput, DescriptorsAndEventLoopsThatRunPastTheSectionAreCut) {
     // first event's descriptor claims more than its loop.
     section[14 + EventSize + 11] = 0xFF;
     section[14 + 12 + 1] = 0x30;
-    section.resize(section.size() - 4);
-    const uint32_t crc = Crc32Mpeg2(section.data(), section.size());
-    section.insert(section.end(),
-                   {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
-    TTsPacketWriter writer(0x12);
-    writer.AddSection(section);
     TEpgInstance epg;
-    Feed(epg, writer.Finish());
+    Feed(epg, Resealed(section));
     const auto copies = Events(epg, Onid, Tsid, 1);
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0].Id, 1);
