@@ -104,11 +104,6 @@ const char16_t* KanjiRows() {
     return KanjiTable().data();
 }
 
-char16_t KanjiChar(int row, int cell) {
-    if (row < 1 || row > KanjiRowCount || cell < 1 || cell > Rows) return 0;
-    return KanjiTable()[(row - 1) * Rows + cell - 1];
-}
-
 uint16_t KanjiCode(char16_t c) {
     static const std::vector<uint16_t> reverse = [] {
         std::vector<uint16_t> r(0x10000);

@@ -33,10 +33,9 @@ constexpr uint8_t FinalKanji = 0x42, FinalAlnum = 0x4A, FinalHiragana = 0x30, Fi
 char16_t HiraganaChar(uint8_t code);
 char16_t KatakanaChar(uint8_t code);
 
-// The kanji set's rows 1-84: the character at (row, cell), both 1..94, read
-// through code page 932 from its shifted code; 0 when undefined. Built once.
-char16_t KanjiChar(int row, int cell);
-// The same as a table of 84 rows of 94 cells, for loops over many characters.
+// The kanji set's rows 1-84, 94 cells each: the character at (row, cell) is
+// entry (row - 1) * 94 + cell - 1, read through code page 932 from its
+// shifted code; 0 when undefined. Built at the first call.
 const char16_t* KanjiRows();
 constexpr int KanjiRowCount = 84, CellCount = 94;
 // The reverse, for the encoder: 0 when no row 1-84 holds the character,

@@ -1,5 +1,7 @@
 #include "epglib/AribText.h"
 
+#include <algorithm>
+
 #include "epglib/AribCharsets.h"
 
 namespace qv {
@@ -36,14 +38,8 @@ class TAribDecoder {
     }
 
   private:
-    bool Skip(size_t n) {
-        if (size_t(FEnd - FData) < n) {
-            FData = FEnd;
-            return false;
-        }
-        FData += n;
-        return true;
-    }
+    // Past a control's parameters; a cut-off one ends the text.
+    void Skip(size_t n) { FData += std::min(n, size_t(FEnd - FData)); }
     uint8_t Next() { return FData < FEnd ? *FData++ : 0; }
 
     void Character(uint8_t b) {
