@@ -15,6 +15,7 @@
 // event belongs to the section line above it. Sections go out in order,
 // packed into the packets of their PID (0x12 unless given).
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -199,11 +200,11 @@ int Run(const std::vector<std::filesystem::path>& args) {
     for (const auto& a : args) {
         const std::string text = a.u8string();
         if (text.rfind("--hold-ms=", 0) == 0)
-            holdMs = Number(text.substr(10));
+            holdMs = std::strtol(text.c_str() + 10, nullptr, 10);
         else
             files.push_back(a);
     }
-    if (files.size() != 2) {
+    if (files.size() != 2 || holdMs < -1) {
         std::cerr << "usage: make-epg SPEC OUTPUT.dat [--hold-ms=N]\n";
         return 2;
     }
