@@ -6,9 +6,9 @@ namespace qv {
 
 namespace {
 
-using TCrcTables = std::array<std::array<uint32_t, 256>, 4>;
+using TCrcTables = std::array<std::array<uint32_t, 256>, 8>;
 
-// Four tables, so the loop takes four bytes per step (slicing by four).
+// Eight tables, so the loop takes eight bytes per step (slicing by eight).
 TCrcTables MakeTables() {
     TCrcTables t{};
     for (uint32_t i = 0; i < 256; ++i) {
@@ -18,7 +18,7 @@ TCrcTables MakeTables() {
         t[0][i] = c;
     }
     for (uint32_t i = 0; i < 256; ++i)
-        for (size_t k = 1; k < 4; ++k)
+        for (size_t k = 1; k < 8; ++k)
             t[k][i] = (t[k - 1][i] << 8) ^ t[0][t[k - 1][i] >> 24];
     return t;
 }
@@ -28,10 +28,11 @@ const TCrcTables Tables = MakeTables();
 } // namespace
 
 uint32_t Crc32Mpeg2(const uint8_t* data, size_t size, uint32_t crc) {
-    for (; size >= 4; data += 4, size -= 4) {
+    for (; size >= 8; data += 8, size -= 8) {
         crc ^= uint32_t(data[0]) << 24 | uint32_t(data[1]) << 16 | uint32_t(data[2]) << 8 | data[3];
-        crc = Tables[3][crc >> 24] ^ Tables[2][(crc >> 16) & 0xFF] ^ Tables[1][(crc >> 8) & 0xFF] ^
-              Tables[0][crc & 0xFF];
+        crc = Tables[7][crc >> 24] ^ Tables[6][(crc >> 16) & 0xFF] ^ Tables[5][(crc >> 8) & 0xFF] ^
+              Tables[4][crc & 0xFF] ^ Tables[3][data[4]] ^ Tables[2][data[5]] ^ Tables[1][data[6]] ^
+              Tables[0][data[7]];
     }
     for (; size > 0; ++data, --size)
         crc = (crc << 8) ^ Tables[0][(crc >> 24) ^ *data];

@@ -71,13 +71,19 @@ bool TEpgDatabase::Events(const TEpgServiceId& id, std::vector<const TEpgEvent*>
         }
     }
     if (chosen.empty()) return false;
-    for (const auto& [eventId, choice] : chosen)
-        events.push_back(choice.Event);
-    std::sort(events.begin(), events.end(), [](const TEpgEvent* a, const TEpgEvent* b) {
-        // Known starts first, by start; then by event id.
-        return std::make_tuple(!a->StartValid, a->StartValid ? a->Start.SortKey : 0, a->EventId) <
-               std::make_tuple(!b->StartValid, b->StartValid ? b->Start.SortKey : 0, b->EventId);
-    });
+    // Known starts first, by start; then by event id. A start is less than
+    // 2^33 seconds after the MJD epoch, so one 64-bit key holds all three.
+    std::vector<std::pair<uint64_t, const TEpgEvent*>> keyed;
+    keyed.reserve(chosen.size());
+    for (const auto& [eventId, choice] : chosen) {
+        const TEpgEvent& e = *choice.Event;
+        const uint64_t start = e.StartValid ? uint64_t(e.Start.SortKey) : uint64_t(1) << 40;
+        keyed.emplace_back(start << 16 | eventId, &e);
+    }
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [key, event] : keyed)
+        events.push_back(event);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "EpgTestData.h"
+#include "epglib/Crc32Mpeg2.h"
 
 using namespace qv;
 using namespace qvtest;
@@ -206,6 +207,24 @@ TEST(DamagedInput, CallsWithoutWholePacketsOrResultPointersFail) {
     EXPECT_EQ(epg.EventList(Onid, Tsid, 1, nullptr, &events), EpgFailed);
     EXPECT_EQ(epg.EventList(Onid, Tsid, 99, &count, &events), EpgFailed);
     EXPECT_EQ(count, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Crc32Mpeg2, GivesTheCatalogueCheckValueAndZeroOverASealedSection) {
+    const std::string check = "123456789";
+    EXPECT_EQ(Crc32Mpeg2(reinterpret_cast<const uint8_t*>(check.data()), check.size()),
+              0x0376E6E7u);
+    // Every length, so each step width of the loop is met.
+    std::vector<uint8_t> bytes;
+    for (uint8_t n = 0; n < 40; ++n) {
+        std::vector<uint8_t> sealed = bytes;
+        AppendCrc(sealed);
+        EXPECT_EQ(Crc32Mpeg2(sealed.data(), sealed.size()), 0u) << int(n);
+        bytes.push_back(uint8_t(n * 37 + 11));
+    }
 }
 
 } // namespace
