@@ -9,7 +9,7 @@ from concurrent.futures import ThreadPoolExecutor
 import pytest
 
 from quorvane import ROWS, Quorvane, Site, require_built, settings_text, wintool
-from winehelp import REPO_ROOT, StandIn, wait_until, windows_path
+from winehelp import REPO_ROOT, WIN64_BIN, StandIn, wait_until, windows_path
 
 PORT = 45103
 ARTEFACTS = REPO_ROOT / "build" / "e2e-results"
@@ -58,7 +58,10 @@ def screenshot(wine, path):
 
 
 def test_settings_window_shows_every_control_at_its_place(wine, site, tmp_path):
-    with Quorvane(wine, tmp_path / "quorvane", PORT, site.settings(PORT)) as host:
+    # Our EPG library and an (empty) EPG data folder fill the two EPG fields.
+    epg_dll, epg_folder = windows_path(WIN64_BIN / "EpgDataCap3.dll"), windows_path(tmp_path)
+    settings = site.settings(PORT, EpgDataCap3=epg_dll, EPGData=epg_folder)
+    with Quorvane(wine, tmp_path / "quorvane", PORT, settings) as host:
         window = host.window()
         assert (window["text"], window["visible"]) == ("Quorvane", True)
         layout = host.controls()
@@ -79,7 +82,7 @@ def test_settings_window_shows_every_control_at_its_place(wine, site, tmp_path):
 
         edits = {(c["x"], c["y"]): c["text"] for c in children if c["class"] == "Edit"}
         assert edits == {(8, 20): windows_path(site.drivers / "TVTest.exe"), (8, 60): "/tvtpipe /tvtplay /f",
-                         (8, 100): "", (8, 140): "", (12, 392): str(PORT), (80, 392): "0"}
+                         (8, 100): epg_dll, (8, 140): epg_folder, (12, 392): str(PORT), (80, 392): "0"}
         # Running: Start is done, Stop is offered.
         assert (host.control("Start")["enabled"], host.control("Stop")["enabled"]) == (False, True)
         shot = screenshot(wine, ARTEFACTS / "settings-window.png")

@@ -1,0 +1,19 @@
+// ARIB 8-unit text (programme titles and descriptions) to UTF-16.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+// Designations and invocations (locking and single shifts, escape
+// sequences) are followed; kanji, alphanumerics, hiragana, katakana, JIS X
+// 0201 katakana and the proportional sets are decoded, the programme marks
+// of the additional symbols come out as bracketed text ("[字]"), anything
+// else as "〓". Alphanumerics come out as ASCII after the middle- or
+// small-size control and as full-width forms at normal size. Other controls
+// are dropped with their parameters. Truncated input ends the text.
+std::u16string DecodeAribText(const uint8_t* data, size_t size);
+
+} // namespace qv
