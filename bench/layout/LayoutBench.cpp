@@ -2,7 +2,9 @@
 // (512 x 512 RGBA PNGs, layout Width 1080) read from remocon.dat, built into
 // the layout stream and sent through the real HTTP server on loopback, one
 // request after another. The whole request, with the build's pool at 1 worker
-// and at one worker per processor the process may use:
+// and at one worker per processor the process may use, cold (every request
+// with an empty cache of prepared pictures, as the first one after start-up)
+// and warm (the cache shared by the requests, as the host keeps it):
 //
 //   layout_bench [--grain] [ROUNDS]   (default 21 rounds; --grain: photograph-like pictures)
 //   taskset -c 0,1 layout_bench  the 2-core case of the target (under 60 ms)
@@ -30,6 +32,7 @@
 #include "imaging/MultiThread.h"
 #include "layout/LayoutFile.h"
 #include "layout/LayoutStream.h"
+#include "layout/PreparedPictureCache.h"
 #include "platform/File.h"
 #include "platform/UserMessages.h"
 
@@ -174,30 +177,49 @@ int main(int argc, char** argv) {
         double(std::filesystem::file_size(path)) / 1048576.0, all, rounds);
 
     int32_t processors = 1;
+    bool warm = false;
+    constexpr size_t CacheBytes = 32u << 20; // as the host's
+    TPreparedPictureCache shared(CacheBytes);
     THttpServer server([&](const THttpRequest& request, THttpResponse& response) {
         if (request.Path != "/GetRemoconData") throw EReadError("unknown path");
+        TPreparedPictureCache fresh(CacheBytes);
         TLayoutStreamSetup setup;
         setup.ProgramDir = ProgramDir();
         setup.Messages = &messages;
         setup.Processors = processors;
+        setup.Pictures = warm ? &shared : &fresh;
         response.ContentType = "application/octet-stream";
         response.Body = LayoutStreamOfFile(path, setup);
     });
     if (!server.Start(0)) return 1;
 
     std::string first;
-    for (int32_t n : {1, all}) {
-        processors = n;
-        std::string body;
-        const TStats s = Time(rounds, [&] { body = Request(server.Port()); });
-        if (body.empty()) return 1;
-        if (first.empty()) first = body;
-        Print("whole request, " + std::to_string(n) + (n == 1 ? " worker" : " workers") +
-                  ", one picture each",
-              s);
-        if (body != first) std::printf("  the stream differs from the one-worker stream!\n");
-    }
-    std::printf("stream %.1f KiB\n", double(first.size()) / 1024.0);
+    for (bool w : {false, true})
+        for (int32_t n : {1, all}) {
+            processors = n;
+            warm = w;
+            std::string body;
+            const TStats s = Time(rounds, [&] { body = Request(server.Port()); });
+            if (body.empty()) return 1;
+            if (first.empty()) first = body;
+            Print(std::string(w ? "warm" : "cold") + " request, " + std::to_string(n) +
+                      (n == 1 ? " worker" : " workers"),
+                  s);
+            if (body != first) std::printf("  the stream differs from the first one!\n");
+        }
+    std::printf("stream %.1f KiB; cache %zu pictures, %.1f KiB, %llu hits\n",
+                double(first.size()) / 1024.0, shared.Count(), double(shared.Bytes()) / 1024.0,
+                static_cast<unsigned long long>(shared.Hits()));
+
+    Print("reading remocon.dat into a layout, one thread", Time(rounds, [&] {
+              TLayout layout;
+              LoadLayout(path, layout);
+          }));
+    volatile uint64_t sink = 0;
+    Print("hashing the picture files, one thread", Time(rounds, [&] {
+              for (const auto& b : layout.Buttons)
+                  sink = sink ^ PictureKeyOfFile(*b->PictureFile).Check;
+          }));
 
     // The alternative: each picture in turn, scaled over the whole pool.
     TMultiThread pool(all);

@@ -13,6 +13,7 @@
 #include "host/CommandHandler.h"
 #include "layout/LayoutFile.h"
 #include "layout/LayoutStream.h"
+#include "layout/PreparedPictureCache.h"
 #include "host/Discovery.h"
 #include "host/HttpServer.h"
 #include "host/ListState.h"
@@ -24,6 +25,10 @@
 #include "platform/UserMessages.h"
 
 namespace qv {
+
+// Room for the pictures of a few layouts of 40 buttons, prepared at the
+// sizes of a few phones.
+constexpr size_t PreparedPictureBytes = 32u << 20;
 
 class THostImpl {
   public:
@@ -79,6 +84,8 @@ class THostImpl {
     TViewerBridge FBridge;
     TCommandHandler FCommands;
     std::unique_ptr<TEPGInfoManager> FEpgManager;
+    // The phone's pictures as last prepared, shared by the requests.
+    TPreparedPictureCache FPictures{PreparedPictureBytes};
     std::unique_ptr<THttpServer> FHttpServer;
     std::unique_ptr<TUdpServer> FUdpServer;
     // The responder as its own listening thread may use it: the pointer is
@@ -173,6 +180,7 @@ std::string THostImpl::RemoconData() {
     TLayoutStreamSetup setup;
     setup.ProgramDir = ProgramDir();
     setup.Messages = &FPlatform.Messages;
+    setup.Pictures = &FPictures;
     return LayoutStreamOfFile(JoinPath(setup.ProgramDir, LayoutFileName), setup);
 }
 

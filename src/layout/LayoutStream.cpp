@@ -13,6 +13,7 @@
 #include "imaging/Resize.h"
 #include "imaging/WeightSetter.h"
 #include "layout/LayoutFile.h"
+#include "layout/PreparedPictureCache.h"
 #include "platform/UserMessages.h"
 
 namespace qv {
@@ -94,13 +95,14 @@ bool TargetSize(const TLayoutHeader& header, const TImageData& canvas, int32_t& 
 
 // The pictures of one build, prepared one whole picture per worker: small
 // pictures gain little from splitting one over the pool, and decoding and
-// encoding cannot be split at all.
+// encoding cannot be split at all. `Todo` lists those still to prepare.
 struct TPictureWork {
     const TLayoutHeader* Header = nullptr;
     std::vector<const TButtonInfo*> Buttons;
     std::vector<std::vector<uint8_t>> Pngs;
     std::vector<char> Prepared;
     std::vector<std::exception_ptr> Errors;
+    std::vector<size_t> Todo;
     std::vector<std::unique_ptr<TResizer>> Resizers; // one per worker
     std::atomic<size_t> Next{0};
 
@@ -116,8 +118,8 @@ struct TPictureWork {
 
 void PreparePictureShare(int32_t index, int32_t count, void* data) {
     auto& work = *static_cast<TPictureWork*>(data);
-    for (size_t i; (i = work.Next.fetch_add(1)) < work.Buttons.size();)
-        work.Prepare(i, *work.Resizers[index], nullptr);
+    for (size_t j; (j = work.Next.fetch_add(1)) < work.Todo.size();)
+        work.Prepare(work.Todo[j], *work.Resizers[index], nullptr);
 }
 
 void PreparePictures(TPictureWork& work, const TLayoutStreamSetup& setup) {
@@ -125,7 +127,7 @@ void PreparePictures(TPictureWork& work, const TLayoutStreamSetup& setup) {
         setup.Processors > 0 ? setup.Processors : TMultiThread::ProcessorCount();
     TMultiThread pool(processors);
     const size_t workers = size_t(pool.WorkerCount());
-    if (workers > 0 && work.Buttons.size() >= workers) {
+    if (workers > 0 && work.Todo.size() >= workers) {
         work.Resizers.resize(workers);
         for (auto& resizer : work.Resizers)
             resizer = NewLayoutResizer();
@@ -134,11 +136,47 @@ void PreparePictures(TPictureWork& work, const TLayoutStreamSetup& setup) {
         // Fewer pictures than workers: one after another, each scaled over
         // the whole pool (or on this thread when no worker could start).
         auto resizer = NewLayoutResizer();
-        for (size_t i = 0; i < work.Buttons.size(); ++i)
+        for (size_t i : work.Todo)
             work.Prepare(i, *resizer, &pool);
     }
     for (const std::exception_ptr& error : work.Errors)
         if (error) std::rethrow_exception(error);
+}
+
+// Everything PreparePicture reads besides the fixed resizer and PNG level.
+TPictureKey PictureKey(const TButtonInfo& button, const TLayoutHeader& header) {
+    TPictureKey key = PictureKeyOfFile(*button.PictureFile);
+    key.Size = button.Size;
+    key.Width = header.Width;
+    key.ButtonHeightBits = FloatBits(header.ButtonHeight);
+    return key;
+}
+
+// Takes what earlier builds prepared, prepares the rest and keeps those.
+void PreparePicturesWithCache(TPictureWork& work, const TLayoutStreamSetup& setup) {
+    const size_t n = work.Buttons.size();
+    std::vector<TPictureKey> keys(setup.Pictures ? n : 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (setup.Pictures) {
+            keys[i] = PictureKey(*work.Buttons[i], *work.Header);
+            if (setup.Pictures->Find(keys[i], work.Pngs[i])) {
+                work.Prepared[i] = 1;
+                continue;
+            }
+        }
+        work.Todo.push_back(i);
+    }
+    if (work.Todo.empty()) return;
+    {
+        // Only pictures to prepare need the codec library and a pool.
+        TImageLibraryHold library(setup);
+        PreparePictures(work, setup);
+    }
+    // A picture that could not be prepared is not kept: the library may be
+    // missing only for now.
+    if (setup.Pictures)
+        for (size_t i : work.Todo)
+            if (work.Prepared[i]) setup.Pictures->Store(keys[i], work.Pngs[i]);
 }
 
 } // namespace
@@ -204,14 +242,10 @@ void BuildLayoutStream(TByteWriter& stream, const TLayout& layout,
     work.Header = &h;
     for (const auto& button : layout.Buttons)
         if (button->PictureFile) work.Buttons.push_back(button.get());
-    if (!work.Buttons.empty()) {
-        // Only a layout with pictures needs the codec library and a pool.
-        work.Pngs.resize(work.Buttons.size());
-        work.Prepared.resize(work.Buttons.size());
-        work.Errors.resize(work.Buttons.size());
-        TImageLibraryHold library(setup);
-        PreparePictures(work, setup);
-    }
+    work.Pngs.resize(work.Buttons.size());
+    work.Prepared.resize(work.Buttons.size());
+    work.Errors.resize(work.Buttons.size());
+    PreparePicturesWithCache(work, setup);
 
     size_t picture = 0;
     for (const auto& button : layout.Buttons) {

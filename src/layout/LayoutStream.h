@@ -24,16 +24,21 @@ namespace qv {
 
 class IUserMessages;
 class TMultiThread;
+class TPreparedPictureCache;
 
 // What one build needs from outside.
 struct TLayoutStreamSetup {
     std::string ProgramDir;            // the folder the codec library is loaded from
     IUserMessages* Messages = nullptr; // shows the library's load failure (none: silent)
     int32_t Processors = 0;            // workers of the build's pool; 0: one per processor
+    // Pictures prepared by earlier builds, shared with later ones; none: no reuse.
+    TPreparedPictureCache* Pictures = nullptr;
 };
 
 // Appends the whole stream for `layout`. The build makes its own pool and
-// resizers and holds the codec library for its duration.
+// resizers and holds the codec library for its duration; pictures found in
+// `setup.Pictures` are taken from there, and when all are, the build needs
+// neither. A picture prepared here is stored there for the next build.
 //
 // A picture button whose picture cannot be prepared (no reader decodes its
 // bytes, the codec library is missing, or the picture is too large to place

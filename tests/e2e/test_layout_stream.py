@@ -110,6 +110,22 @@ def test_fixture_layout(host):
     assert records[5] == {"kind": 0, "data": "abc", "size": 40, "command": 5}
 
 
+def test_repeated_request_and_edits_between_requests(host):
+    """The host keeps prepared pictures between requests: the same layout again gives the same bytes, and
+    every edit of a picture or of a setting that shapes it shows in the next answer."""
+    first = picture_file(30, 20, 3, lambda x, y, c: (x * 8 + c * 60) % 256)
+    edited = picture_file(30, 20, 3, lambda x, y, c: (y * 12 + c * 60) % 256)
+    steps = [(header(), first, 80), (header(), first, 80), (header(), edited, 80), (header(), edited, 50),
+             (header(Width=720), edited, 50), (header(Width=720, ButtonHeight=20.0), edited, 50)]
+    sent = []
+    for fields, picture, size in steps:
+        _, records = serve(host, layout_bytes(fields, [("picture", picture, size, 7), ("caption", "x", 40, 8)]))
+        check_picture(records[0], picture, size, fields["Width"], fields["ButtonHeight"])
+        sent.append(records[0]["data"])
+    assert sent[1] == sent[0]
+    assert len(set(sent[1:])) == len(sent) - 1
+
+
 def test_layout_without_buttons_is_the_head_alone(host):
     (host.folder / "remocon.dat").write_bytes(header_bytes(header()))
     status, _, length, body = fetch(host)

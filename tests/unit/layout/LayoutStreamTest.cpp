@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "imaging/ColorTables.h"
 #include "imaging/ImgrwTestSupport.h"
 #include "layout/LayoutBytes.h"
+#include "layout/PreparedPictureCache.h"
 #include "platform/File.h"
 
 using namespace qv;
@@ -49,12 +51,14 @@ class LayoutStream : public ::testing::Test {
         return b;
     }
 
-    std::string Build(const TLayout& layout, int32_t processors = 0) {
+    std::string Build(const TLayout& layout, int32_t processors = 0,
+                      TPreparedPictureCache* pictures = nullptr) {
         TByteWriter w;
         TLayoutStreamSetup setup;
         setup.ProgramDir = ProgramDir();
         setup.Messages = &messages;
         setup.Processors = processors;
+        setup.Pictures = pictures;
         BuildLayoutStream(w, layout, setup);
         return std::string(w.Data().begin(), w.Data().end());
     }
@@ -328,4 +332,138 @@ TEST_F(LayoutStream, RequestsAtOnceGiveTheSameBytes) {
         t.join();
     for (const std::string& r : results)
         EXPECT_EQ(r, alone);
+}
+
+class LayoutStreamCache : public LayoutStream {
+  protected:
+    std::vector<uint8_t> Picture(int i) {
+        return Png(30 + 7 * i, 20 + 5 * i, 3 + i % 2, [i](int32_t x, int32_t row, int32_t c) {
+            return (x * (i + 2) + row * 3 + c * 50) & 255;
+        });
+    }
+    // Three different pictures at different Sizes, and a caption.
+    TLayout Layout() {
+        TLayout layout;
+        layout.Header = SampleHeader(4);
+        for (int i = 0; i < 3; ++i)
+            layout.Buttons.push_back(PictureButton(Picture(i), 50 + 20 * i, i));
+        layout.Buttons.push_back(CaptionButton("c", 40, 3));
+        return layout;
+    }
+};
+
+TEST_F(LayoutStreamCache, RepeatedBuildTakesThePreparedPicturesAndGivesTheSameBytes) {
+    const TLayout layout = Layout();
+    const std::string fresh = Build(layout);
+    TPreparedPictureCache cache(1 << 20);
+    EXPECT_EQ(Build(layout, 0, &cache), fresh);
+    EXPECT_EQ(cache.Hits(), 0u);
+    EXPECT_EQ(cache.Count(), 3u);
+
+    EXPECT_EQ(Build(layout, 2, &cache), fresh);
+    EXPECT_EQ(cache.Hits(), 3u);
+    EXPECT_EQ(cache.Misses(), 3u);
+}
+
+// Whatever decides a prepared picture's bytes is part of its key: after any
+// change the picture is prepared anew, and the stream is that of a build
+// without the cache.
+TEST_F(LayoutStreamCache, ChangedPictureOrSettingIsPreparedAnew) {
+    // A header change touches every picture, a button's only its own.
+    const struct {
+        const char* name;
+        std::function<void(TLayout&)> change;
+        uint64_t misses;
+    } cases[] = {
+        {"picture edited", [this](TLayout& l) { *l.Buttons[1]->PictureFile = Picture(7); }, 1},
+        {"one byte of the file", [](TLayout& l) { l.Buttons[1]->PictureFile->back() ^= 1; }, 1},
+        {"Size", [](TLayout& l) { l.Buttons[1]->Size += 1; }, 1},
+        {"Width", [](TLayout& l) { l.Header.Width += 100; }, 3},
+        {"ButtonHeight", [](TLayout& l) { l.Header.ButtonHeight += 0.5f; }, 3},
+    };
+    for (const auto& c : cases) {
+        TPreparedPictureCache cache(1 << 20);
+        TLayout layout = Layout();
+        Build(layout, 0, &cache);
+        c.change(layout);
+        const uint64_t misses = cache.Misses();
+        EXPECT_EQ(Build(layout, 0, &cache), Build(layout)) << c.name;
+        EXPECT_EQ(cache.Misses() - misses, c.misses) << c.name;
+        EXPECT_EQ(cache.Hits(), 3 - c.misses) << c.name;
+    }
+}
+
+TEST_F(LayoutStreamCache, PictureThatCannotBePreparedIsNotKept) {
+    TLayout layout = Layout();
+    *layout.Buttons[0]->PictureFile = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'};
+    TPreparedPictureCache cache(1 << 20);
+    const std::string first = Build(layout, 0, &cache);
+    EXPECT_EQ(Records(first)[0].Kind, 0);
+    EXPECT_EQ(cache.Count(), 2u);
+    EXPECT_EQ(Build(layout, 0, &cache), first);
+    EXPECT_EQ(cache.Misses(), 4u);
+}
+
+// Requests at once share one cache: whether they find a picture or prepare
+// it, they send the same bytes as a build without the cache.
+TEST_F(LayoutStreamCache, RequestsAtOnceSharingTheCacheGiveTheSameBytes) {
+    const TLayout layout = Layout();
+    const std::string fresh = Build(layout);
+    TPreparedPictureCache cache(1 << 20);
+    std::vector<std::string> results(8);
+    std::vector<std::thread> requests;
+    for (size_t k = 0; k < results.size(); ++k)
+        requests.emplace_back([&, k] {
+            for (int round = 0; round < 2; ++round) {
+                TByteWriter w;
+                TLayoutStreamSetup setup;
+                setup.ProgramDir = ProgramDir();
+                setup.Processors = 2;
+                setup.Pictures = &cache;
+                BuildLayoutStream(w, layout, setup);
+                results[k].assign(w.Data().begin(), w.Data().end());
+                if (results[k] != fresh) return;
+            }
+        });
+    for (auto& t : requests)
+        t.join();
+    for (const std::string& r : results)
+        EXPECT_EQ(r, fresh);
+    EXPECT_EQ(cache.Count(), 3u);
+    EXPECT_EQ(cache.Hits() + cache.Misses(), 3u * 2 * results.size());
+}
+
+// A build that finds every picture needs neither the pool nor the codec
+// library. No fixture: the library is held only while the cache is filled.
+TEST(LayoutStreamWithoutLibrary, PicturesFoundInTheCacheAreStillSent) {
+    TPreparedPictureCache cache(1 << 20);
+    TLayout layout;
+    layout.Header = SampleHeader(1);
+    layout.Buttons.push_back(std::make_unique<TButtonInfo>());
+    layout.Buttons[0]->Size = 80;
+    const auto build = [&](const std::string& dir, TRecordingMessages& messages) {
+        TByteWriter w;
+        TLayoutStreamSetup setup;
+        setup.ProgramDir = dir;
+        setup.Messages = &messages;
+        setup.Pictures = &cache;
+        BuildLayoutStream(w, layout, setup);
+        return std::string(w.Data().begin(), w.Data().end());
+    };
+    std::string first;
+    TRecordingMessages messages;
+    {
+        TLibraryHold library;
+        TOwnedImage image;
+        FillImage(image, 20, 10, 3, [](int32_t x, int32_t, int32_t) { return x * 10; });
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(WritePngStream(png, image.data));
+        layout.Buttons[0]->PictureFile = std::make_unique<std::vector<uint8_t>>(png);
+        first = build(ProgramDir(), messages);
+    }
+    ASSERT_FALSE(ImageLibraryLoaded());
+    TTempDir empty;
+    EXPECT_EQ(build(empty.Path(), messages), first);
+    EXPECT_TRUE(messages.warnings.empty());
+    EXPECT_EQ(cache.Hits(), 1u);
 }
