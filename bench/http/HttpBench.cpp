@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/CommandHandler.h"
-#include "host/HttpServer.h"
-#include "host/ViewerCodes.h"
+#include "host/app/CommandHandler.h"
+#include "host/net/HttpServer.h"
+#include "host/viewer/ViewerCodes.h"
 
 #ifdef _WIN32
 #include <windows.h>

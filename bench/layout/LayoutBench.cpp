@@ -25,8 +25,8 @@
 
 #include "base/AlignedAlloc.h"
 #include "base/Errors.h"
-#include "host/HttpServer.h"
-#include "host/Socket.h"
+#include "host/net/HttpServer.h"
+#include "host/net/Socket.h"
 #include "imaging/ColorTables.h"
 #include "imaging/Imgrw.h"
 #include "imaging/MultiThread.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "base/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 using namespace qv;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/HttpRequestParser.h"
+#include "host/net/HttpRequestParser.h"
 
 using namespace qv;
 

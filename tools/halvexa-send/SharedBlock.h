@@ -20,7 +20,7 @@ class TSharedBlock {
 
     // Creates the block, or opens it when the plug-in came first.
     bool Open();
-    bool Existed() const { return existed_; }
+    bool Existed() const { return FExisted; }
     // Whether any process holds the block now; never creates it.
     static bool Exists();
 
@@ -32,7 +32,7 @@ class TSharedBlock {
     bool HoldsOnly(uint8_t byte) const;
 
   private:
-    HANDLE map_ = nullptr;
-    uint8_t* view_ = nullptr;
-    bool existed_ = false;
+    HANDLE FMap = nullptr;
+    uint8_t* FView = nullptr;
+    bool FExisted = false;
 };

@@ -5,13 +5,13 @@
 #include <cstdio>
 
 TJsonLine& TJsonLine::Key(const std::string& key) {
-    if (text_.size() > 1) text_ += ',';
-    text_ += Quote(key) + ':';
+    if (FText.size() > 1) FText += ',';
+    FText += Quote(key) + ':';
     return *this;
 }
 
 TJsonLine& TJsonLine::Str(const std::string& key, const std::string& value) {
-    Key(key).text_ += Quote(value);
+    Key(key).FText += Quote(value);
     return *this;
 }
 
@@ -20,17 +20,17 @@ TJsonLine& TJsonLine::Str(const std::string& key, const wchar_t* value) {
 }
 
 TJsonLine& TJsonLine::Int(const std::string& key, int64_t value) {
-    Key(key).text_ += std::to_string(value);
+    Key(key).FText += std::to_string(value);
     return *this;
 }
 
 TJsonLine& TJsonLine::Bool(const std::string& key, bool value) {
-    Key(key).text_ += value ? "true" : "false";
+    Key(key).FText += value ? "true" : "false";
     return *this;
 }
 
 TJsonLine& TJsonLine::Null(const std::string& key) {
-    Key(key).text_ += "null";
+    Key(key).FText += "null";
     return *this;
 }
 
@@ -42,7 +42,7 @@ TJsonLine& TJsonLine::StrList(const std::string& key, const std::vector<std::str
 }
 
 TJsonLine& TJsonLine::Raw(const std::string& key, const std::string& json) {
-    Key(key).text_ += json;
+    Key(key).FText += json;
     return *this;
 }
 
@@ -79,20 +79,20 @@ std::string TJsonLine::Quote(const std::string& utf8) {
 }
 
 TJournal::~TJournal() {
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    if (FFile != INVALID_HANDLE_VALUE) CloseHandle(FFile);
 }
 
 bool TJournal::Open(const std::string& path) {
-    file_ = CreateFileW(qv::Widen(path).c_str(), FILE_APPEND_DATA,
+    FFile = CreateFileW(qv::Widen(path).c_str(), FILE_APPEND_DATA,
                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file_ != INVALID_HANDLE_VALUE;
+    return FFile != INVALID_HANDLE_VALUE;
 }
 
 // One WriteFile per line: readers never see half a line from this process.
 void TJournal::Write(const TJsonLine& line) {
-    if (file_ == INVALID_HANDLE_VALUE) return;
+    if (FFile == INVALID_HANDLE_VALUE) return;
     const std::string text = line.Text() + "\n";
     DWORD written = 0;
-    WriteFile(file_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    WriteFile(FFile, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }

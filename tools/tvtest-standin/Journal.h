@@ -22,12 +22,12 @@ class TJsonLine {
     TJsonLine& StrList(const std::string& key, const std::vector<std::string>& values);
     TJsonLine& Raw(const std::string& key, const std::string& json); // an already formed value
 
-    std::string Text() const { return text_ + "}"; }
+    std::string Text() const { return FText + "}"; }
     static std::string Quote(const std::string& utf8);
 
   private:
     TJsonLine& Key(const std::string& key);
-    std::string text_ = "{";
+    std::string FText = "{";
 };
 
 class TJournal {
@@ -42,5 +42,5 @@ class TJournal {
     void Write(const TJsonLine& line);
 
   private:
-    HANDLE file_ = INVALID_HANDLE_VALUE;
+    HANDLE FFile = INVALID_HANDLE_VALUE;
 };

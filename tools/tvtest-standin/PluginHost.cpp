@@ -10,7 +10,7 @@
 #include <utility>
 
 TStandIn::TStandIn(TStandInOptions options, TJournal& journal)
-    : options_(std::move(options)), journal_(journal), volume_(options_.Volume) {}
+    : FOptions(std::move(options)), FJournal(journal), FVolume(FOptions.Volume) {}
 
 TStandIn::~TStandIn() {
     FinalizePlugins();
@@ -39,7 +39,7 @@ void TStandIn::LoadPlugin(const std::string& path) {
     line.Str("plugin", plugin->File);
 
     if (!plugin->Library.Load(path)) {
-        journal_.Write(line.Bool("ok", false).Int("error", GetLastError()));
+        FJournal.Write(line.Bool("ok", false).Int("error", GetLastError()));
         return;
     }
     auto getVersion = plugin->Library.Function<TVTest::GetVersionFunc>("TVTGetVersion");
@@ -48,11 +48,11 @@ void TStandIn::LoadPlugin(const std::string& path) {
     plugin->Finalize = plugin->Library.Function<TVTest::FinalizeFunc>("TVTFinalize");
     TVTest::PluginInfo info{};
     if (!getVersion || !getInfo || !plugin->Initialize || !plugin->Finalize || !getInfo(&info)) {
-        journal_.Write(
+        FJournal.Write(
             line.Bool("ok", false).Str("error", "entry points missing or TVTGetPluginInfo failed"));
         return;
     }
-    journal_.Write(line.Bool("ok", true)
+    FJournal.Write(line.Bool("ok", true)
                        .Int("version", getVersion())
                        .Int("type", info.Type)
                        .Int("flags", info.Flags)
@@ -61,15 +61,15 @@ void TStandIn::LoadPlugin(const std::string& path) {
                        .Str("description", info.pszDescription));
 
     plugin->Param.Callback = PluginCallback;
-    plugin->Param.hwndApp = mainWindow_;
+    plugin->Param.hwndApp = FMainWindow;
     plugin->Param.pInternalData = plugin.get();
     TLoadedPlugin& loaded = *plugin;
-    plugins_.push_back(std::move(plugin)); // before TVTInitialize: its requests look the record up
+    FPlugins.push_back(std::move(plugin)); // before TVTInitialize: its requests look the record up
     loaded.Initialized = loaded.Initialize(&loaded.Param) != FALSE;
-    journal_.Write(TJsonLine("plugin_initialize")
+    FJournal.Write(TJsonLine("plugin_initialize")
                        .Str("plugin", loaded.File)
                        .Bool("result", loaded.Initialized));
-    if (loaded.Initialized && options_.EnablePlugins) EnablePlugin(loaded, true);
+    if (loaded.Initialized && FOptions.EnablePlugins) EnablePlugin(loaded, true);
 }
 
 bool TStandIn::EnablePlugin(TLoadedPlugin& plugin, bool enable) {
@@ -78,7 +78,7 @@ bool TStandIn::EnablePlugin(TLoadedPlugin& plugin, bool enable) {
         result = plugin.EventCallback(TVTest::EVENT_PLUGINENABLE, enable ? 1 : 0, 0,
                                       plugin.EventClientData);
     if (result) plugin.Enabled = enable;
-    journal_.Write(TJsonLine("plugin_enable")
+    FJournal.Write(TJsonLine("plugin_enable")
                        .Str("plugin", plugin.File)
                        .Bool("enable", enable)
                        .Int("result", result));
@@ -88,20 +88,20 @@ bool TStandIn::EnablePlugin(TLoadedPlugin& plugin, bool enable) {
 
 // As TVTest does at exit: finalised as they are, enabled or not.
 void TStandIn::FinalizePlugins() {
-    for (auto& plugin : plugins_) {
+    for (auto& plugin : FPlugins) {
         if (plugin->Initialized) {
             const BOOL result = plugin->Finalize();
-            journal_.Write(TJsonLine("plugin_finalize")
+            FJournal.Write(TJsonLine("plugin_finalize")
                                .Str("plugin", plugin->File)
                                .Bool("result", result != FALSE));
         }
     }
-    plugins_.clear(); // unloads the libraries
+    FPlugins.clear(); // unloads the libraries
 }
 
 std::optional<std::string> TStandIn::RouteWindowMessage(HWND hwnd, UINT msg, WPARAM wParam,
                                                         LPARAM lParam, LRESULT* result) {
-    for (auto& plugin : plugins_) {
+    for (auto& plugin : FPlugins) {
         if (plugin->MessageCallback &&
             plugin->MessageCallback(hwnd, msg, wParam, lParam, result, plugin->MessageUserData))
             return plugin->File;
@@ -115,7 +115,7 @@ LRESULT TStandIn::Control(const std::string& command) {
         command.size() > verb.size() ? qv::Trim(command.substr(verb.size())) : "";
     LRESULT result = 0;
     if (verb == "quit") {
-        PostMessageW(mainWindow_, WM_CLOSE, 0, 0);
+        PostMessageW(FMainWindow, WM_CLOSE, 0, 0);
         result = 1;
     } else if (verb == "affinity") {
         // Whoever started the stand-in may have set it after the start event.
@@ -123,7 +123,7 @@ LRESULT TStandIn::Control(const std::string& command) {
     } else if (verb == "enable" || verb == "disable") {
         result = 1;
         bool any = false;
-        for (auto& plugin : plugins_) {
+        for (auto& plugin : FPlugins) {
             if (target.empty() || qv::SameText(target, plugin->File)) {
                 any = true;
                 if (!EnablePlugin(*plugin, verb == "enable")) result = 0;
@@ -131,7 +131,7 @@ LRESULT TStandIn::Control(const std::string& command) {
         }
         if (!any) result = 0;
     }
-    journal_.Write(TJsonLine("control").Str("command", command).Int("result", result));
+    FJournal.Write(TJsonLine("control").Str("command", command).Int("result", result));
     return result;
 }
 
@@ -147,14 +147,14 @@ LRESULT TStandIn::OnPluginRequest(TLoadedPlugin& plugin, UINT message, LPARAM lP
     case TVTest::MESSAGE_SETEVENTCALLBACK:
         plugin.EventCallback = reinterpret_cast<TVTest::EventCallbackFunc>(lParam1);
         plugin.EventClientData = reinterpret_cast<void*>(lParam2);
-        journal_.Write(TJsonLine("set_event_callback")
+        FJournal.Write(TJsonLine("set_event_callback")
                            .Str("plugin", plugin.File)
                            .Bool("installed", lParam1 != 0));
         return TRUE;
     case TVTest::MESSAGE_SETWINDOWMESSAGECALLBACK:
         plugin.MessageCallback = reinterpret_cast<TVTest::WindowMessageCallbackFunc>(lParam1);
         plugin.MessageUserData = reinterpret_cast<void*>(lParam2);
-        journal_.Write(TJsonLine("set_window_message_callback")
+        FJournal.Write(TJsonLine("set_window_message_callback")
                            .Str("plugin", plugin.File)
                            .Bool("installed", lParam1 != 0));
         return TRUE;
@@ -167,14 +167,14 @@ LRESULT TStandIn::OnPluginRequest(TLoadedPlugin& plugin, UINT message, LPARAM lP
     case TVTest::MESSAGE_SETVOLUME:
         return SetVolume(lParam1);
     case TVTest::MESSAGE_CLOSE:
-        journal_.Write(
+        FJournal.Write(
             TJsonLine("close").Str("plugin", plugin.File).Int("flags", lParam1).Int("result", 1));
-        PostMessageW(mainWindow_, WM_CLOSE, 0, 0);
+        PostMessageW(FMainWindow, WM_CLOSE, 0, 0);
         return TRUE;
     case TVTest::MESSAGE_ADDLOG: {
         const wchar_t* text = reinterpret_cast<const wchar_t*>(lParam1);
-        journal_.Write(TJsonLine("log").Str("plugin", plugin.File).Str("text", text));
-        lastEvents_.push_back(plugin.File + ": " + (text ? qv::Narrow(text) : ""));
+        FJournal.Write(TJsonLine("log").Str("plugin", plugin.File).Str("text", text));
+        FLastEvents.push_back(plugin.File + ": " + (text ? qv::Narrow(text) : ""));
         Repaint();
         return TRUE;
     }
@@ -183,7 +183,7 @@ LRESULT TStandIn::OnPluginRequest(TLoadedPlugin& plugin, UINT message, LPARAM lP
     case TVTest::MESSAGE_ONCONTROLLERBUTTONDOWN:
         return ControllerButtonDown(reinterpret_cast<const wchar_t*>(lParam1), lParam2);
     default:
-        journal_.Write(TJsonLine("unknown_request")
+        FJournal.Write(TJsonLine("unknown_request")
                            .Str("plugin", plugin.File)
                            .Int("message", message)
                            .Int("param1", lParam1)

@@ -51,10 +51,10 @@ class TStandIn {
     TStandIn(TStandInOptions options, TJournal& journal);
     ~TStandIn();
 
-    const TStandInOptions& Options() const { return options_; }
-    TJournal& Journal() { return journal_; }
-    HWND MainWindow() const { return mainWindow_; }
-    void SetMainWindow(HWND hwnd) { mainWindow_ = hwnd; }
+    const TStandInOptions& Options() const { return FOptions; }
+    TJournal& Journal() { return FJournal; }
+    HWND MainWindow() const { return FMainWindow; }
+    void SetMainWindow(HWND hwnd) { FMainWindow = hwnd; }
 
     // Plug-ins (PluginHost.cpp).
     void LoadPlugins(const std::string& folder);
@@ -70,7 +70,7 @@ class TStandIn {
     // Viewer state.
     void SelectInitialDriver();
     std::string StatusText() const;
-    std::string DriverPath() const { return driverPath_; }
+    std::string DriverPath() const { return FDriverPath; }
 
   private:
     static LRESULT CALLBACK PluginCallback(TVTest::PluginParam* pParam, UINT message,
@@ -86,14 +86,14 @@ class TStandIn {
     std::string ResolveDriver(const std::string& name) const;
     void Repaint();
 
-    TStandInOptions options_;
-    TJournal& journal_;
-    HWND mainWindow_ = nullptr;
+    TStandInOptions FOptions;
+    TJournal& FJournal;
+    HWND FMainWindow = nullptr;
     std::vector<std::unique_ptr<TLoadedPlugin>>
-        plugins_; // records stay put: TVTest's blocks point into them
-    std::vector<TController> controllers_;
-    std::string driverPath_;
-    int space_ = -1, channel_ = -1, service_ = 0;
-    int volume_;
-    std::vector<std::string> lastEvents_; // shown in the window
+        FPlugins; // records stay put: TVTest's blocks point into them
+    std::vector<TController> FControllers;
+    std::string FDriverPath;
+    int FSpace = -1, FChannel = -1, FService = 0;
+    int FVolume;
+    std::vector<std::string> FLastEvents; // shown in the window
 };

@@ -2,7 +2,7 @@
 
 #include "base/CommaList.h"
 #include "base/Errors.h"
-#include "base/IniFile.h"
+#include "settings/IniFile.h"
 #include "base/Path.h"
 #include "base/StrUtil.h"
 

@@ -32,20 +32,20 @@ std::string ButtonsJson(const TController& controller) {
 LRESULT TStandIn::SetChannel(TLoadedPlugin& plugin, LPARAM space, LPARAM channelParam) {
     const int channel = static_cast<SHORT>(LOWORD(channelParam));
     const int service = HIWORD(channelParam);
-    const bool ok = !driverPath_.empty() && space >= 0 && channel >= 0 &&
-                    !Listed(options_.RefuseChannel, qv::ExtractFileName(driverPath_));
+    const bool ok = !FDriverPath.empty() && space >= 0 && channel >= 0 &&
+                    !Listed(FOptions.RefuseChannel, qv::ExtractFileName(FDriverPath));
     if (ok) {
-        space_ = static_cast<int>(space);
-        channel_ = channel;
-        service_ = service;
+        FSpace = static_cast<int>(space);
+        FChannel = channel;
+        FService = service;
         Repaint();
     }
-    journal_.Write(TJsonLine("set_channel")
+    FJournal.Write(TJsonLine("set_channel")
                        .Str("plugin", plugin.File)
                        .Int("space", space)
                        .Int("channel", channel)
                        .Int("service", service)
-                       .Str("driver", driverPath_)
+                       .Str("driver", FDriverPath)
                        .Int("result", ok));
     return ok;
 }
@@ -53,30 +53,30 @@ LRESULT TStandIn::SetChannel(TLoadedPlugin& plugin, LPARAM space, LPARAM channel
 // A bare file name resolves to the drivers folder, as TVTest resolves it to its own.
 std::string TStandIn::ResolveDriver(const std::string& name) const {
     const bool hasFolder = name.find_first_of("\\/:") != std::string::npos;
-    return hasFolder ? name : qv::JoinPath(options_.DriversDir, name);
+    return hasFolder ? name : qv::JoinPath(FOptions.DriversDir, name);
 }
 
 void TStandIn::SelectInitialDriver() {
-    if (!options_.Driver.empty()) driverPath_ = ResolveDriver(options_.Driver);
+    if (!FOptions.Driver.empty()) FDriverPath = ResolveDriver(FOptions.Driver);
 }
 
 LRESULT TStandIn::SetDriverName(TLoadedPlugin& plugin, const wchar_t* name) {
     const std::string requested = name ? qv::Narrow(name) : "";
     const std::string path = requested.empty() ? "" : ResolveDriver(requested);
-    const bool ok = !path.empty() && !Listed(options_.RefuseDriver, qv::ExtractFileName(path));
+    const bool ok = !path.empty() && !Listed(FOptions.RefuseDriver, qv::ExtractFileName(path));
     if (ok) {
-        driverPath_ = path;
-        space_ = channel_ = -1; // a new driver starts without a channel
+        FDriverPath = path;
+        FSpace = FChannel = -1; // a new driver starts without a channel
         Repaint();
     }
     TJsonLine line("set_driver");
     line.Str("plugin", plugin.File).Str("name", name).Str("path", path).Int("result", ok);
-    journal_.Write(line);
+    FJournal.Write(line);
     return ok;
 }
 
 LRESULT TStandIn::GetDriverFullPathName(TLoadedPlugin& plugin, wchar_t* buffer, LPARAM capacity) {
-    std::wstring path = qv::Widen(driverPath_);
+    std::wstring path = qv::Widen(FDriverPath);
     LRESULT length = 0;
     if (buffer && capacity > 0) {
         path.resize(std::min<size_t>(path.size(), static_cast<size_t>(capacity) - 1));
@@ -84,7 +84,7 @@ LRESULT TStandIn::GetDriverFullPathName(TLoadedPlugin& plugin, wchar_t* buffer, 
         buffer[path.size()] = L'\0';
         length = static_cast<LRESULT>(path.size());
     }
-    journal_.Write(TJsonLine("get_driver_path")
+    FJournal.Write(TJsonLine("get_driver_path")
                        .Str("plugin", plugin.File)
                        .Int("capacity", capacity)
                        .Str("path", qv::Narrow(path))
@@ -96,10 +96,10 @@ LRESULT TStandIn::GetDriverFullPathName(TLoadedPlugin& plugin, wchar_t* buffer, 
 LRESULT TStandIn::SetVolume(LPARAM volume) {
     const bool ok = volume >= 0 && volume <= 100;
     if (ok) {
-        volume_ = static_cast<int>(volume);
+        FVolume = static_cast<int>(volume);
         Repaint();
     }
-    journal_.Write(TJsonLine("set_volume").Int("volume", volume).Int("result", ok));
+    FJournal.Write(TJsonLine("set_volume").Int("volume", volume).Int("result", ok));
     return ok;
 }
 
@@ -108,7 +108,7 @@ LRESULT TStandIn::RegisterController(TLoadedPlugin& plugin, const TVTest::Contro
     line.Str("plugin", plugin.File);
     if (!info || info->Size < sizeof(TVTest::ControllerInfo) || !info->pszName ||
         info->NumButtons < 0 || (info->NumButtons > 0 && !info->pButtonList)) {
-        journal_.Write(line.Str("error", "malformed controller record").Int("result", 0));
+        FJournal.Write(line.Str("error", "malformed controller record").Int("result", 0));
         return FALSE;
     }
     TController controller{plugin.File, qv::Narrow(info->pszName), {}};
@@ -120,7 +120,7 @@ LRESULT TStandIn::RegisterController(TLoadedPlugin& plugin, const TVTest::Contro
                  ? std::optional<std::string>(qv::Narrow(button.pszDefaultCommand))
                  : std::nullopt});
     }
-    const bool ok = !options_.RefuseController;
+    const bool ok = !FOptions.RefuseController;
     line.Int("size", info->Size)
         .Int("flags", info->Flags)
         .Str("name", info->pszName)
@@ -134,8 +134,8 @@ LRESULT TStandIn::RegisterController(TLoadedPlugin& plugin, const TVTest::Contro
         .Bool("translate_message", info->pTranslateMessage != nullptr)
         .Bool("client_data", info->pClientData != nullptr)
         .Int("result", ok);
-    journal_.Write(line);
-    if (ok) controllers_.push_back(std::move(controller));
+    FJournal.Write(line);
+    if (ok) FControllers.push_back(std::move(controller));
     return ok;
 }
 
@@ -143,7 +143,7 @@ LRESULT TStandIn::ControllerButtonDown(const wchar_t* name, LPARAM index) {
     const std::string controllerName = name ? qv::Narrow(name) : "";
     TJsonLine line("button_down");
     line.Str("controller", name).Int("index", index);
-    for (const TController& controller : controllers_) {
+    for (const TController& controller : FControllers) {
         if (!qv::SameText(controller.Name, controllerName)) continue;
         if (index < 0 || index >= static_cast<LPARAM>(controller.Buttons.size())) break;
         const TControllerButton& button = controller.Buttons[index];
@@ -152,31 +152,31 @@ LRESULT TStandIn::ControllerButtonDown(const wchar_t* name, LPARAM index) {
             line.Str("command", *button.Command);
         else
             line.Null("command");
-        journal_.Write(line.Int("result", 1));
-        lastEvents_.push_back("button " + button.Name + " -> " +
+        FJournal.Write(line.Int("result", 1));
+        FLastEvents.push_back("button " + button.Name + " -> " +
                               button.Command.value_or("(no command)"));
         Repaint();
         return TRUE;
     }
-    journal_.Write(line.Int("result", 0));
+    FJournal.Write(line.Int("result", 0));
     return FALSE;
 }
 
 std::string TStandIn::StatusText() const {
     std::string text =
         "TVTest stand-in for Quorvane's tests and demo. This is not a TV viewer.\n\n";
-    text += "Driver: " + (driverPath_.empty() ? std::string("(none)") : driverPath_) + "\n";
-    text += "Space " + std::to_string(space_) + ", channel " + std::to_string(channel_) +
-            ", service " + std::to_string(service_) + "\n";
-    text += "Volume: " + std::to_string(volume_) + "\n";
-    for (const auto& plugin : plugins_)
+    text += "Driver: " + (FDriverPath.empty() ? std::string("(none)") : FDriverPath) + "\n";
+    text += "Space " + std::to_string(FSpace) + ", channel " + std::to_string(FChannel) +
+            ", service " + std::to_string(FService) + "\n";
+    text += "Volume: " + std::to_string(FVolume) + "\n";
+    for (const auto& plugin : FPlugins)
         text += "Plug-in " + plugin->File + (plugin->Enabled ? ": enabled\n" : ": not enabled\n");
-    const size_t shown = std::min<size_t>(lastEvents_.size(), 8);
-    for (size_t i = lastEvents_.size() - shown; i < lastEvents_.size(); ++i)
-        text += lastEvents_[i] + "\n";
+    const size_t shown = std::min<size_t>(FLastEvents.size(), 8);
+    for (size_t i = FLastEvents.size() - shown; i < FLastEvents.size(); ++i)
+        text += FLastEvents[i] + "\n";
     return text;
 }
 
 void TStandIn::Repaint() {
-    if (mainWindow_) InvalidateRect(mainWindow_, nullptr, TRUE);
+    if (FMainWindow) InvalidateRect(FMainWindow, nullptr, TRUE);
 }

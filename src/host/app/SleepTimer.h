@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "host/ViewerPlatform.h"
+#include "host/viewer/ViewerPlatform.h"
 
 namespace qv {
 

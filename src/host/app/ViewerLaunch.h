@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/TVTestWaitThread.h"
+#include "host/viewer/TVTestWaitThread.h"
 
 namespace qv {
 

@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-#include "host/HttpRequest.h"
+#include "host/net/HttpRequest.h"
 
 namespace qv {
 

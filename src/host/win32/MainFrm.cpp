@@ -7,10 +7,10 @@
 
 #include "base/Errors.h"
 #include "base/Path.h"
-#include "base/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "base/StrUtil.h"
 #include "base/TextConv.h"
-#include "host/Host.h"
+#include "host/app/Host.h"
 #include "host/win32/BrwsFldr.h"
 #include "host/win32/ShellLink.h"
 #include "layout/LayoutFile.h"

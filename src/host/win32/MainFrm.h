@@ -9,11 +9,11 @@
 #include <windows.h>
 
 #include "base/CommaList.h"
-#include "base/SettingsFile.h"
-#include "host/Host.h"
+#include "settings/SettingsFile.h"
+#include "host/app/Host.h"
 #include "host/win32/MainFrmPower.h"
 #include "host/win32/MainWindowActions.h"
-#include "host/win32/ViewerPlatformWin32.h"
+#include "host/viewer/win32/ViewerPlatformWin32.h"
 #include "platform/DirectoryLister.h"
 #include "host/win32/MessageBoxes.h"
 #include "host/win32/TrayIcon.h"

@@ -2,7 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/Path.h"
-#include "host/HostActions.h"
+#include "host/app/HostActions.h"
 #include "layout/LayoutFile.h"
 #include "layout/LayoutModel.h"
 #include "platform/File.h"

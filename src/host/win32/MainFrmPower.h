@@ -8,11 +8,11 @@
 
 #include <memory>
 
-#include "host/Host.h"
+#include "host/app/Host.h"
 #include "host/app/PowerActions.h"
 #include "host/app/SleepTimer.h"
 #include "host/win32/MainWindowActions.h"
-#include "host/win32/PowerPlatformWin32.h"
+#include "host/app/win32/PowerPlatformWin32.h"
 #include "osd/OSDFrm.h"
 #include "platform/UserMessages.h"
 

@@ -1,6 +1,6 @@
 #include "host/win32/MainWindowActions.h"
 
-#include "host/win32/PowerPlatformWin32.h"
+#include "host/app/win32/PowerPlatformWin32.h"
 
 namespace qv {
 

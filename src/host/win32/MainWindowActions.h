@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "host/HostActions.h"
+#include "host/app/HostActions.h"
 
 namespace qv {
 

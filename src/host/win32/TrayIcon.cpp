@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-#include "host/TrayRetry.h"
+#include "host/app/TrayRetry.h"
 
 namespace qv {
 

@@ -8,7 +8,7 @@
 
 #include "catalogue/BonDriverManager.h"
 #include "catalogue/ChannelFiles.h"
-#include "host/ListState.h"
+#include "host/lists/ListState.h"
 #include "lists/TestListers.h"
 
 namespace qvtest {

@@ -5,7 +5,7 @@
 #include "catalogue/ChannelFiles.h"
 #include "catalogue/EPGInfoManager.h"
 #include "catalogue/FakeEpgLibrary.h"
-#include "host/ListState.h"
+#include "host/lists/ListState.h"
 #include "lists/OutsideError.h"
 #include "lists/TestListers.h"
 

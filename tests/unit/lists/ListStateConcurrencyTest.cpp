@@ -7,7 +7,7 @@
 #include "base/Errors.h"
 #include "catalogue/BonDriverManager.h"
 #include "catalogue/ChannelFiles.h"
-#include "host/ListState.h"
+#include "host/lists/ListState.h"
 #include "lists/TestListers.h"
 
 using namespace qv;

@@ -6,7 +6,7 @@
 #include "base/Errors.h"
 #include "catalogue/BonDriverManager.h"
 #include "catalogue/ChannelFiles.h"
-#include "host/ListState.h"
+#include "host/lists/ListState.h"
 #include "lists/BrowserFixture.h"
 #include "lists/OutsideError.h"
 
