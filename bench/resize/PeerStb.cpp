@@ -10,10 +10,10 @@ namespace qvbench {
 
 bool StbResize(const TPicture& src, TPicture& dst, int32_t threads) {
     if (threads != 1) return false;
-    return stbir_resize_uint8_generic(src.Samples.data(), src.Width, src.Height, 0, dst.Samples.data(), dst.Width,
-                                      dst.Height, 0, src.Channels, src.Channels == 4 ? 3 : STBIR_ALPHA_CHANNEL_NONE,
-                                      0, STBIR_EDGE_CLAMP, STBIR_FILTER_CATMULLROM, STBIR_COLORSPACE_SRGB,
-                                      nullptr) != 0;
+    return stbir_resize_uint8_generic(
+               src.Samples.data(), src.Width, src.Height, 0, dst.Samples.data(), dst.Width,
+               dst.Height, 0, src.Channels, src.Channels == 4 ? 3 : STBIR_ALPHA_CHANNEL_NONE, 0,
+               STBIR_EDGE_CLAMP, STBIR_FILTER_CATMULLROM, STBIR_COLORSPACE_SRGB, nullptr) != 0;
 }
 
 } // namespace qvbench

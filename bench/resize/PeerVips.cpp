@@ -28,13 +28,14 @@ bool VipsResize(const TPicture& src, TPicture& dst, int32_t threads) {
     if (!Started()) return false;
     vips_concurrency_set(threads);
     TRef in, linear, resized, encoded;
-    in.Image = vips_image_new_from_memory(src.Samples.data(), src.Samples.size(), src.Width, src.Height,
-                                          src.Channels, VIPS_FORMAT_UCHAR);
+    in.Image = vips_image_new_from_memory(src.Samples.data(), src.Samples.size(), src.Width,
+                                          src.Height, src.Channels, VIPS_FORMAT_UCHAR);
     if (!in.Image) return false;
     if (vips_sRGB2scRGB(in.Image, &linear.Image, nullptr)) return false;
     const double hscale = double(dst.Width) / src.Width;
     const double vscale = double(dst.Height) / src.Height;
-    if (vips_resize(linear.Image, &resized.Image, hscale, "vscale", vscale, "kernel", VIPS_KERNEL_LANCZOS2, nullptr))
+    if (vips_resize(linear.Image, &resized.Image, hscale, "vscale", vscale, "kernel",
+                    VIPS_KERNEL_LANCZOS2, nullptr))
         return false;
     if (vips_scRGB2sRGB(resized.Image, &encoded.Image, nullptr)) return false;
     size_t size = 0;

@@ -56,7 +56,8 @@ TPicture MakePicture(int32_t w, int32_t h, int32_t channels) {
                     const double r = std::hypot(u - 0.5, v - 0.5) * 2.5;
                     s = 255 * std::clamp(1.2 - r, 0.0, 1.0);
                 } else {
-                    s = 128 + 90 * std::sin(6 * u + 2 * c) * std::cos(5 * v - c) + 30 * std::sin(200 * u * v);
+                    s = 128 + 90 * std::sin(6 * u + 2 * c) * std::cos(5 * v - c) +
+                        30 * std::sin(200 * u * v);
                     if ((x / 97 + y / 61) % 5 == 0) s = c == 1 ? 250 : 10;
                     s += int32_t(seed >> 27) - 16;
                 }
@@ -74,14 +75,17 @@ TImageData ImageOf(const TPicture& p) {
     img.Channels = p.Channels;
     img.Bits = 8;
     img.Stride = Stride8(p.Width, p.Channels);
-    img.Pixels = static_cast<uint8_t*>(AlignedAlloc(size_t(img.Stride) * ((p.Height + 3) & ~3), 128));
+    img.Pixels =
+        static_cast<uint8_t*>(AlignedAlloc(size_t(img.Stride) * ((p.Height + 3) & ~3), 128));
     const size_t row = size_t(p.Width) * p.Channels;
-    for (int32_t y = 0; y < p.Height; ++y) std::memcpy(img.Pixels + size_t(y) * img.Stride, &p.Samples[y * row], row);
+    for (int32_t y = 0; y < p.Height; ++y)
+        std::memcpy(img.Pixels + size_t(y) * img.Stride, &p.Samples[y * row], row);
     return img;
 }
 
 double Seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 std::unique_ptr<TResizer> LanczosResizer() {
@@ -102,7 +106,8 @@ double OursOnce(const TPicture& src, TPicture& dst, TMultiThread* pool, TResizer
     ImageTo8Bit(img, pool);
     const double t1 = Seconds();
     const size_t row = size_t(dst.Width) * dst.Channels;
-    for (int32_t y = 0; y < img.Height; ++y) std::memcpy(&dst.Samples[y * row], img.Pixels + size_t(y) * img.Stride, row);
+    for (int32_t y = 0; y < img.Height; ++y)
+        std::memcpy(&dst.Samples[y * row], img.Pixels + size_t(y) * img.Stride, row);
     AlignedFree(img.Pixels);
     return t1 - t0;
 }
@@ -111,7 +116,8 @@ double OursOnce(const TPicture& src, TPicture& dst, TMultiThread* pool, TResizer
 // that stay: no preparation, no allocation, no freeing.
 class TKernelRun {
   public:
-    TKernelRun(const TPicture& src, int32_t newWidth, int32_t newHeight, int32_t threads) : FSource(ImageOf(src)) {
+    TKernelRun(const TPicture& src, int32_t newWidth, int32_t newHeight, int32_t threads)
+        : FSource(ImageOf(src)) {
         if (src.Channels == 4)
             FEngine = std::make_unique<TLinearRGBAResize>();
         else
@@ -205,7 +211,8 @@ int32_t MaxDistance(const TPicture& out, const qvtest::TRefImage& ref) {
 // that spans both runs cancels out; the median of those.
 double PairedSpeedUp(const TContender& c) {
     std::vector<double> r;
-    for (size_t i = 0; i < c.Times[0].size() && i < c.Times[1].size(); ++i) r.push_back(c.Times[0][i] / c.Times[1][i]);
+    for (size_t i = 0; i < c.Times[0].size() && i < c.Times[1].size(); ++i)
+        r.push_back(c.Times[0][i] / c.Times[1][i]);
     if (r.empty()) return 0;
     std::sort(r.begin(), r.end());
     return r[r.size() / 2];
@@ -253,12 +260,15 @@ int main(int argc, char** argv) {
         if (only && !std::strstr(c.Name, only)) continue;
         const TPicture src = MakePicture(c.Width, c.Height, c.Channels);
         TImageData srcImage = ImageOf(src);
-        const qvtest::TRefImage ref = qvtest::ReferenceResize(srcImage, c.NewWidth, c.NewHeight, true);
+        const qvtest::TRefImage ref =
+            qvtest::ReferenceResize(srcImage, c.NewWidth, c.NewHeight, true);
         AlignedFree(srcImage.Pixels);
-        TPicture dst{c.NewWidth, c.NewHeight, c.Channels, std::vector<uint8_t>(size_t(c.NewWidth) * c.NewHeight * c.Channels)};
+        TPicture dst{c.NewWidth, c.NewHeight, c.Channels,
+                     std::vector<uint8_t>(size_t(c.NewWidth) * c.NewHeight * c.Channels)};
 
         auto reused1 = LanczosResizer(), reusedN = LanczosResizer();
-        TKernelRun kernel1(src, c.NewWidth, c.NewHeight, 1), kernelN(src, c.NewWidth, c.NewHeight, cores);
+        TKernelRun kernel1(src, c.NewWidth, c.NewHeight, 1),
+            kernelN(src, c.NewWidth, c.NewHeight, cores);
         std::vector<TContender> contenders;
         contenders.push_back({"Quorvane, new resizer",
                               {[&] { return OursOnce(src, dst, nullptr, nullptr); },
@@ -266,18 +276,21 @@ int main(int argc, char** argv) {
         contenders.push_back({"Quorvane, resizer reused",
                               {[&] { return OursOnce(src, dst, nullptr, reused1.get()); },
                                [&] { return OursOnce(src, dst, &pool, reusedN.get()); }}});
-        contenders.push_back({"Quorvane, kernels alone",
-                              {[&] { return kernel1.Once(nullptr); }, [&] { return kernelN.Once(&pool); }}});
+        contenders.push_back(
+            {"Quorvane, kernels alone",
+             {[&] { return kernel1.Once(nullptr); }, [&] { return kernelN.Once(&pool); }}});
         for (const TPeer& peer : peers) {
             auto once = [&peer, &src, &dst](int32_t threads) {
                 const double t0 = Seconds();
                 return peer.Resize(src, dst, threads) ? Seconds() - t0 : -1.0;
             };
-            contenders.push_back({peer.Name + " (" + peer.Filter + ")", {[=] { return once(1); }, [=] { return once(0); }}});
+            contenders.push_back({peer.Name + " (" + peer.Filter + ")",
+                                  {[=] { return once(1); }, [=] { return once(0); }}});
         }
         // Each one-thread result once more, for its distance from the reference.
         for (size_t i = 0; i < contenders.size(); ++i)
-            if (i != 2 && contenders[i].Run[0]() >= 0) contenders[i].Distance = MaxDistance(dst, ref);
+            if (i != 2 && contenders[i].Run[0]() >= 0)
+                contenders[i].Distance = MaxDistance(dst, ref);
 
         RunRounds(contenders, quick ? 3 : c.Rounds);
 
@@ -286,8 +299,9 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < contenders.size(); ++i) {
             const TContender& k = contenders[i];
             const TTiming one = Timing(k, 0), all = Timing(k, 1);
-            std::printf("| %s | %s | %s | %s | %s |\n", i == 0 ? c.Name : "", k.Name.c_str(), Ms(one).c_str(),
-                        Ms(all).c_str(), k.Distance >= 0 ? std::to_string(k.Distance).c_str() : "");
+            std::printf("| %s | %s | %s | %s | %s |\n", i == 0 ? c.Name : "", k.Name.c_str(),
+                        Ms(one).c_str(), Ms(all).c_str(),
+                        k.Distance >= 0 ? std::to_string(k.Distance).c_str() : "");
             if (i >= 3 && one.Ran && (fastestPeer == 0 || one.Median < fastestPeer)) {
                 fastestPeer = one.Median;
                 fastestName = peers[i - 3].Name;
@@ -296,15 +310,18 @@ int main(int argc, char** argv) {
         auto median = [&](int i, int column) { return Timing(contenders[i], column).Median; };
         char versusPeer[96] = "no peer run";
         if (fastestPeer > 0)
-            std::snprintf(versusPeer, sizeof versusPeer, "%.1fx faster than %s", fastestPeer / median(0, 0),
-                          fastestName.c_str());
-        std::printf("| | **1 thread: %s; %d threads: speed-up over 1 thread %.1fx with a new resizer, %.1fx "
+            std::snprintf(versusPeer, sizeof versusPeer, "%.1fx faster than %s",
+                          fastestPeer / median(0, 0), fastestName.c_str());
+        std::printf("| | **1 thread: %s; %d threads: speed-up over 1 thread %.1fx with a new "
+                    "resizer, %.1fx "
                     "reused, %.1fx kernels alone** | | | |\n",
                     versusPeer, cores, median(0, 0) / median(0, 1), median(1, 0) / median(1, 1),
                     median(2, 0) / median(2, 1));
-        std::printf("| | round by round (median of each round's ratio): %.1fx new, %.1fx reused, %.1fx kernels "
+        std::printf("| | round by round (median of each round's ratio): %.1fx new, %.1fx reused, "
+                    "%.1fx kernels "
                     "alone | | | |\n",
-                    PairedSpeedUp(contenders[0]), PairedSpeedUp(contenders[1]), PairedSpeedUp(contenders[2]));
+                    PairedSpeedUp(contenders[0]), PairedSpeedUp(contenders[1]),
+                    PairedSpeedUp(contenders[2]));
     }
     return 0;
 }

@@ -21,20 +21,28 @@ namespace {
 constexpr size_t HugePage = size_t(2) << 20;
 constexpr size_t HugeBlockMin = size_t(4) << 20;
 
-bool Huge(size_t size) { return size >= HugeBlockMin && size <= SIZE_MAX - 2 * HugePage; }
+bool Huge(size_t size) {
+    return size >= HugeBlockMin && size <= SIZE_MAX - 2 * HugePage;
+}
 
 size_t BlockAlignment(size_t size, size_t alignment) {
     return Huge(size) && alignment < HugePage ? HugePage : alignment;
 }
 
-size_t BlockSize(size_t size) { return Huge(size) ? (size + HugePage - 1) & ~(HugePage - 1) : size; }
+size_t BlockSize(size_t size) {
+    return Huge(size) ? (size + HugePage - 1) & ~(HugePage - 1) : size;
+}
 
 void AdviseHugePages(void* p, size_t size) {
     if (Huge(size)) madvise(p, BlockSize(size), MADV_HUGEPAGE);
 }
 #else
-size_t BlockAlignment(size_t, size_t alignment) { return alignment; }
-size_t BlockSize(size_t size) { return size; }
+size_t BlockAlignment(size_t, size_t alignment) {
+    return alignment;
+}
+size_t BlockSize(size_t size) {
+    return size;
+}
 void AdviseHugePages(void*, size_t) {}
 #endif
 

@@ -6,8 +6,9 @@ namespace qv {
 
 void TByteReader::Need(size_t n) const {
     if (n > size_ - pos_)
-        throw EReadError("Unexpected end of data: " + std::to_string(n) + " bytes wanted at offset " +
-                         std::to_string(pos_) + ", " + std::to_string(size_ - pos_) + " left");
+        throw EReadError("Unexpected end of data: " + std::to_string(n) +
+                         " bytes wanted at offset " + std::to_string(pos_) + ", " +
+                         std::to_string(size_ - pos_) + " left");
 }
 
 uint64_t TByteReader::Take(size_t n, bool bigEndian) {
@@ -21,12 +22,24 @@ uint64_t TByteReader::Take(size_t n, bool bigEndian) {
     return v;
 }
 
-uint8_t TByteReader::U8() { return static_cast<uint8_t>(Take(1, false)); }
-uint16_t TByteReader::U16LE() { return static_cast<uint16_t>(Take(2, false)); }
-uint32_t TByteReader::U32LE() { return static_cast<uint32_t>(Take(4, false)); }
-uint64_t TByteReader::U64LE() { return Take(8, false); }
-uint16_t TByteReader::U16BE() { return static_cast<uint16_t>(Take(2, true)); }
-uint32_t TByteReader::U32BE() { return static_cast<uint32_t>(Take(4, true)); }
+uint8_t TByteReader::U8() {
+    return static_cast<uint8_t>(Take(1, false));
+}
+uint16_t TByteReader::U16LE() {
+    return static_cast<uint16_t>(Take(2, false));
+}
+uint32_t TByteReader::U32LE() {
+    return static_cast<uint32_t>(Take(4, false));
+}
+uint64_t TByteReader::U64LE() {
+    return Take(8, false);
+}
+uint16_t TByteReader::U16BE() {
+    return static_cast<uint16_t>(Take(2, true));
+}
+uint32_t TByteReader::U32BE() {
+    return static_cast<uint32_t>(Take(4, true));
+}
 
 const uint8_t* TByteReader::Bytes(size_t n) {
     Need(n);

@@ -11,8 +11,10 @@ namespace qv {
 
 class TByteReader {
   public:
-    TByteReader(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
-    explicit TByteReader(const std::vector<uint8_t>& bytes) : TByteReader(bytes.data(), bytes.size()) {}
+    TByteReader(const void* data, size_t size)
+        : data_(static_cast<const uint8_t*>(data)), size_(size) {}
+    explicit TByteReader(const std::vector<uint8_t>& bytes)
+        : TByteReader(bytes.data(), bytes.size()) {}
 
     uint8_t U8();
     uint16_t U16LE();

@@ -5,7 +5,9 @@ namespace qv {
 namespace {
 
 // Blanks are the space and the control characters.
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
 // Reads a quoted run starting at text[i] == '"'; leaves i after the closing
 // quote (or at the end when it is missing).
@@ -36,8 +38,7 @@ std::string Quote(const std::string& item) {
     return out + '"';
 }
 
-template <typename NeedsQuote>
-std::string Join(const TStringList& items, NeedsQuote needsQuote) {
+template <typename NeedsQuote> std::string Join(const TStringList& items, NeedsQuote needsQuote) {
     std::string out;
     for (size_t k = 0; k < items.size(); ++k) {
         if (k) out += ',';
@@ -55,7 +56,8 @@ TStringList SplitStrictCommas(std::string_view line) {
     for (;;) {
         std::string field;
         if (i < line.size() && line[i] == '"') field = ReadQuoted(line, i);
-        while (i < line.size() && line[i] != ',') field += line[i++];
+        while (i < line.size() && line[i] != ',')
+            field += line[i++];
         fields.push_back(std::move(field));
         if (i >= line.size()) return fields;
         ++i; // the comma; a comma at the end leaves a final empty field
@@ -63,23 +65,24 @@ TStringList SplitStrictCommas(std::string_view line) {
 }
 
 std::string JoinStrictCommas(const TStringList& items) {
-    return Join(items, [](const std::string& s) {
-        return s.find_first_of(",\"") != std::string::npos;
-    });
+    return Join(items,
+                [](const std::string& s) { return s.find_first_of(",\"") != std::string::npos; });
 }
 
 TStringList ParseCommaText(std::string_view text) {
     TStringList items;
     size_t i = 0;
     auto skipBlanks = [&] {
-        while (i < text.size() && IsBlank(text[i])) ++i;
+        while (i < text.size() && IsBlank(text[i]))
+            ++i;
     };
     skipBlanks();
     if (i >= text.size()) return items;
     for (;;) {
         std::string item;
         if (text[i] == '"') item = ReadQuoted(text, i);
-        while (i < text.size() && text[i] != ',' && !IsBlank(text[i])) item += text[i++];
+        while (i < text.size() && text[i] != ',' && !IsBlank(text[i]))
+            item += text[i++];
         items.push_back(std::move(item));
         skipBlanks();
         if (i >= text.size()) return items;

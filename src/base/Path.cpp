@@ -2,12 +2,15 @@
 
 namespace qv {
 
-bool IsPathDelimiter(char c) { return c == '\\' || c == '/'; }
+bool IsPathDelimiter(char c) {
+    return c == '\\' || c == '/';
+}
 
 namespace {
 size_t NameStart(std::string_view path) {
     size_t i = path.size();
-    while (i > 0 && !IsPathDelimiter(path[i - 1]) && path[i - 1] != ':') --i;
+    while (i > 0 && !IsPathDelimiter(path[i - 1]) && path[i - 1] != ':')
+        --i;
     return i;
 }
 } // namespace
@@ -18,7 +21,9 @@ std::string ExtractFileDir(std::string_view path) {
     return std::string(path.substr(0, start));
 }
 
-std::string ExtractFileName(std::string_view path) { return std::string(path.substr(NameStart(path))); }
+std::string ExtractFileName(std::string_view path) {
+    return std::string(path.substr(NameStart(path)));
+}
 
 std::string ExtractFileExt(std::string_view path) {
     size_t start = NameStart(path);

@@ -21,9 +21,11 @@ std::string CodePage() {
 
 class TIconv {
   public:
-    TIconv(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {
+    TIconv(const std::string& to, const std::string& from)
+        : cd_(iconv_open(to.c_str(), from.c_str())) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw EConvertError("The code page " + (to == "UTF-8" ? from : to) + " is not available");
+            throw EConvertError("The code page " + (to == "UTF-8" ? from : to) +
+                                " is not available");
     }
     ~TIconv() { iconv_close(cd_); }
     TIconv(const TIconv&) = delete;

@@ -70,7 +70,8 @@ void RowTo8Bit(uint8_t* row, size_t samples) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), bytes);
     }
 #endif
-    for (; i < samples; ++i) row[i] = uint8_t(std::min<uint32_t>((src[i] + uint32_t(bias)) >> 6, 255));
+    for (; i < samples; ++i)
+        row[i] = uint8_t(std::min<uint32_t>((src[i] + uint32_t(bias)) >> 6, 255));
 }
 
 // A share of the rows for each worker: rows are independent.

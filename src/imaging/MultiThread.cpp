@@ -20,7 +20,8 @@ void TAutoResetEvent::Wait() {
     FSignalled = false;
 }
 
-TWorkerThread::TWorkerThread(TWorkerSlot& slot) : FSlot(slot), FThread(&TWorkerThread::Execute, this) {}
+TWorkerThread::TWorkerThread(TWorkerSlot& slot)
+    : FSlot(slot), FThread(&TWorkerThread::Execute, this) {}
 
 TWorkerThread::~TWorkerThread() {
     if (FThread.joinable()) FThread.join();
@@ -53,7 +54,8 @@ TMultiThread::TMultiThread(int32_t workerCount) {
     }
     // With fewer threads than asked for, the workers that run share the work
     // among themselves; they read Count only after their first start signal.
-    for (int32_t i = 0; i < FCount; ++i) FSlots[i].Count = FCount;
+    for (int32_t i = 0; i < FCount; ++i)
+        FSlots[i].Count = FCount;
 }
 
 TMultiThread::~TMultiThread() {
@@ -61,7 +63,8 @@ TMultiThread::~TMultiThread() {
         FSlots[i].RunFlag.store(0);
         FSlots[i].StartEvent.Signal();
     }
-    for (int32_t i = 0; i < FCount; ++i) FSlots[i].Thread.reset(); // joins
+    for (int32_t i = 0; i < FCount; ++i)
+        FSlots[i].Thread.reset(); // joins
 }
 
 void TMultiThread::Run(TJobProc job, void* data) {
@@ -76,9 +79,12 @@ void TMultiThread::Run(TJobProc job, void* data) {
             FSlots[i].StartEvent.Signal();
     }
     if (last >= 0) FSlots[last].StartEvent.Signal();
-    for (int32_t i = 0; i < FCount; ++i) FSlots[i].DoneEvent.Wait();
+    for (int32_t i = 0; i < FCount; ++i)
+        FSlots[i].DoneEvent.Wait();
 }
 
-int32_t TMultiThread::ProcessorCount() { return SystemProcessorCount(); }
+int32_t TMultiThread::ProcessorCount() {
+    return SystemProcessorCount();
+}
 
 } // namespace qv

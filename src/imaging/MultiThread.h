@@ -34,10 +34,10 @@ struct TWorkerSlot {
     std::atomic<int32_t> RunFlag{-1}; // cleared to 0 to make the worker end
     int32_t Index = 0;
     int32_t Count = 0;
-    TJobProc Job = nullptr;           // set by each run, before StartEvent
+    TJobProc Job = nullptr; // set by each run, before StartEvent
     void* Data = nullptr;
-    TAutoResetEvent StartEvent;       // a run, or the wake-up for stopping
-    TAutoResetEvent DoneEvent;        // the worker's call of the job has returned
+    TAutoResetEvent StartEvent; // a run, or the wake-up for stopping
+    TAutoResetEvent DoneEvent;  // the worker's call of the job has returned
     std::unique_ptr<TWorkerThread> Thread;
     std::atomic<int32_t> Processor{-1}; // where the worker is kept once it has started; -1 unknown
 };
@@ -46,7 +46,8 @@ struct TWorkerSlot {
 // worker, so the slot outlives the thread.
 class TWorkerThread {
   public:
-    explicit TWorkerThread(TWorkerSlot& slot); // throws std::system_error when no thread can be made
+    explicit TWorkerThread(
+        TWorkerSlot& slot); // throws std::system_error when no thread can be made
     ~TWorkerThread();
     TWorkerThread(const TWorkerThread&) = delete;
     TWorkerThread& operator=(const TWorkerThread&) = delete;

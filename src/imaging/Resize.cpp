@@ -8,8 +8,8 @@ namespace qv {
 TResizer::TResizer() = default;
 TResizer::~TResizer() = default;
 
-void TResizer::SetWeightSetters(std::unique_ptr<TWeightSetter> reduce, std::unique_ptr<TWeightSetter> enlarge,
-                                bool linear) {
+void TResizer::SetWeightSetters(std::unique_ptr<TWeightSetter> reduce,
+                                std::unique_ptr<TWeightSetter> enlarge, bool linear) {
     FReduceSetter = std::move(reduce);
     FEnlargeSetter = std::move(enlarge);
     FLinear = linear;
@@ -53,7 +53,8 @@ void FillWeightParts(int32_t index, int32_t count, void* data) {
 
 } // namespace
 
-bool TResizer::Prepare(const TImageData& image, int32_t newWidth, int32_t newHeight, TMultiThread* pool) {
+bool TResizer::Prepare(const TImageData& image, int32_t newWidth, int32_t newHeight,
+                       TMultiThread* pool) {
     FEngine->SetThreadCount(pool ? pool->WorkerCount() : 1);
     if (FEngine->PreparedFor(image, newWidth, newHeight)) return true;
     FEngine->Release();
@@ -61,14 +62,16 @@ bool TResizer::Prepare(const TImageData& image, int32_t newWidth, int32_t newHei
     TResizeJob& job = FEngine->Job();
     TWeightsTask tasks[2];
     if (newWidth != image.Width)
-        tasks[0] = {newWidth < image.Width ? FReduceSetter.get() : FEnlargeSetter.get(), &job.HorzWeights,
-                    image.Width, job.HorzStep, newWidth};
+        tasks[0] = {newWidth < image.Width ? FReduceSetter.get() : FEnlargeSetter.get(),
+                    &job.HorzWeights, image.Width, job.HorzStep, newWidth};
     if (newHeight != image.Height)
-        tasks[1] = {newHeight < image.Height ? FReduceSetter.get() : FEnlargeSetter.get(), &job.VertWeights,
-                    image.Height, newWidth != image.Width ? FEngine->VertWeightStep() : image.Stride, newHeight};
+        tasks[1] = {newHeight < image.Height ? FReduceSetter.get() : FEnlargeSetter.get(),
+                    &job.VertWeights, image.Height,
+                    newWidth != image.Width ? FEngine->VertWeightStep() : image.Stride, newHeight};
     for (TWeightsTask& t : tasks)
         if (t.Setter) t.Split = t.Setter->LayOut(*t.Table, t.SrcLen, t.Step, t.DstLen);
-    if ((newWidth != image.Width && !job.HorzWeights) || (newHeight != image.Height && !job.VertWeights)) {
+    if ((newWidth != image.Width && !job.HorzWeights) ||
+        (newHeight != image.Height && !job.VertWeights)) {
         FEngine->Release();
         return false;
     }
@@ -82,7 +85,8 @@ bool TResizer::Prepare(const TImageData& image, int32_t newWidth, int32_t newHei
     return true;
 }
 
-bool TResizer::Resize(TImageData& image, int32_t newWidth, int32_t newHeight, bool hasAlpha, TMultiThread* pool) {
+bool TResizer::Resize(TImageData& image, int32_t newWidth, int32_t newHeight, bool hasAlpha,
+                      TMultiThread* pool) {
     if (newWidth == image.Width && newHeight == image.Height) return true;
     TImageData resized{};
     if (!ResizeFrom(image, resized, newWidth, newHeight, hasAlpha, pool)) return false;
@@ -91,12 +95,14 @@ bool TResizer::Resize(TImageData& image, int32_t newWidth, int32_t newHeight, bo
     return true;
 }
 
-bool TResizer::ResizeFrom(const TImageData& image, TImageData& resized, int32_t newWidth, int32_t newHeight,
-                          bool hasAlpha, TMultiThread* pool) {
-    if (newWidth <= 0 || newHeight <= 0 || image.Width <= 0 || image.Height <= 0 || !image.Pixels) return false;
+bool TResizer::ResizeFrom(const TImageData& image, TImageData& resized, int32_t newWidth,
+                          int32_t newHeight, bool hasAlpha, TMultiThread* pool) {
+    if (newWidth <= 0 || newHeight <= 0 || image.Width <= 0 || image.Height <= 0 || !image.Pixels)
+        return false;
     if (image.Channels != 1 && image.Channels != 3 && image.Channels != 4) return false;
     // Rows must not overlap, or the kernels would read past the buffer.
-    if (int64_t(image.Stride) < int64_t(image.Width) * image.Channels * (image.Bits == 8 ? 1 : 2)) return false;
+    if (int64_t(image.Stride) < int64_t(image.Width) * image.Channels * (image.Bits == 8 ? 1 : 2))
+        return false;
     if (!FReduceSetter || !FEnlargeSetter) return false;
 
     // A linear flag changed by SetWeightSetters also needs the other engine.

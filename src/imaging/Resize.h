@@ -24,8 +24,8 @@ class TResizer {
 
     // Takes the setters used to reduce and to enlarge, and whether to filter
     // in linear light; the next resize prepares afresh.
-    void SetWeightSetters(std::unique_ptr<TWeightSetter> reduce, std::unique_ptr<TWeightSetter> enlarge,
-                          bool linear);
+    void SetWeightSetters(std::unique_ptr<TWeightSetter> reduce,
+                          std::unique_ptr<TWeightSetter> enlarge, bool linear);
 
     // Resizes `image` in place to newWidth x newHeight on the pool's workers
     // (on the calling thread without a pool). hasAlpha is true exactly for 4
@@ -34,12 +34,13 @@ class TResizer {
     // resize cannot be done: no library, no setters, an empty image or size,
     // a channel count other than 1, 3 or 4, rows shorter than the stride
     // needs, a size beyond MaxResizeBlockBytes (ResizeLimit.h), or no memory.
-    bool Resize(TImageData& image, int32_t newWidth, int32_t newHeight, bool hasAlpha, TMultiThread* pool);
+    bool Resize(TImageData& image, int32_t newWidth, int32_t newHeight, bool hasAlpha,
+                TMultiThread* pool);
     // The same into `resized`, which gets a new buffer, for a size other than
     // the image's own; `image` is only read, so a picture that must be kept
     // needs no copy.
-    bool ResizeFrom(const TImageData& image, TImageData& resized, int32_t newWidth, int32_t newHeight,
-                    bool hasAlpha, TMultiThread* pool);
+    bool ResizeFrom(const TImageData& image, TImageData& resized, int32_t newWidth,
+                    int32_t newHeight, bool hasAlpha, TMultiThread* pool);
 
   private:
     bool Prepare(const TImageData& image, int32_t newWidth, int32_t newHeight, TMultiThread* pool);

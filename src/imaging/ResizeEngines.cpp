@@ -12,10 +12,13 @@ namespace qv {
 
 namespace {
 
-int32_t CeilDiv(int32_t a, int32_t b) { return (a + b - 1) / b; }
+int32_t CeilDiv(int32_t a, int32_t b) {
+    return (a + b - 1) / b;
+}
 
 // One tile entry from the weight entries of its first and last output position.
-TTileEntry TileOf(TWeightTable table, int32_t firstPos, int32_t lastPos, int32_t step, int32_t group) {
+TTileEntry TileOf(TWeightTable table, int32_t firstPos, int32_t lastPos, int32_t step,
+                  int32_t group) {
     const TWeightEntry* first = table[firstPos];
     const TWeightEntry* last = table[lastPos];
     const int32_t g0 = (first->Offset / step) / group;
@@ -31,11 +34,14 @@ TCustomResize::TCustomResize(TResizeFormatId format) : FFormat(format) {
         FTileWidth = FInfo->TileWidth;
         FTileHeight = FInfo->TileHeight;
         FVertWeightStep = FInfo->VertWeightStep;
-        if (FTileWidth <= 0 || FTileHeight <= 0 || !FInfo->Kernel8 || !FInfo->Kernel16) FInfo = nullptr;
+        if (FTileWidth <= 0 || FTileHeight <= 0 || !FInfo->Kernel8 || !FInfo->Kernel16)
+            FInfo = nullptr;
     }
 }
 
-TCustomResize::~TCustomResize() { TCustomResize::Release(); }
+TCustomResize::~TCustomResize() {
+    TCustomResize::Release();
+}
 
 void TCustomResize::Release() {
     FreeWeightTable(FJob.HorzWeights);
@@ -55,9 +61,9 @@ void TCustomResize::SetThreadCount(int32_t count) {
 }
 
 bool TCustomResize::PreparedFor(const TImageData& src, int32_t dstWidth, int32_t dstHeight) const {
-    return FJob.SrcWidth == src.Width && FJob.SrcHeight == src.Height && FJob.DstWidth == dstWidth &&
-           FJob.DstHeight == dstHeight && FChannels == src.Channels && FJob.SrcStride == src.Stride &&
-           FBits == src.Bits;
+    return FJob.SrcWidth == src.Width && FJob.SrcHeight == src.Height &&
+           FJob.DstWidth == dstWidth && FJob.DstHeight == dstHeight && FChannels == src.Channels &&
+           FJob.SrcStride == src.Stride && FBits == src.Bits;
 }
 
 bool TCustomResize::Setup(const TImageData& src, int32_t dstWidth, int32_t dstHeight) {
@@ -85,7 +91,8 @@ bool TCustomResize::Setup(const TImageData& src, int32_t dstWidth, int32_t dstHe
     }
     FJob.HorzWork = static_cast<uint8_t*>(AlignedAlloc(size_t(horzBytes), 128));
     FJob.VertWork = static_cast<uint8_t*>(AlignedAlloc(size_t(vertBytes), 128));
-    FJob.ColTiles = static_cast<TTileEntry*>(AlignedAlloc(sizeof(TTileEntry) * FJob.TilesAcross, 16));
+    FJob.ColTiles =
+        static_cast<TTileEntry*>(AlignedAlloc(sizeof(TTileEntry) * FJob.TilesAcross, 16));
     FJob.RowTiles = static_cast<TTileEntry*>(AlignedAlloc(sizeof(TTileEntry) * FJob.TilesDown, 16));
     if (!FJob.HorzWork || !FJob.VertWork || !FJob.ColTiles || !FJob.RowTiles) {
         Release();
@@ -117,7 +124,8 @@ void TCustomResize::BuildTiles() {
     if (widthChanges) {
         for (int32_t t = 0; t < FJob.TilesAcross; ++t) {
             const int32_t first = t * FTileWidth;
-            const int32_t last = t + 1 < FJob.TilesAcross ? first + FTileWidth - 1 : FJob.DstWidth - 1;
+            const int32_t last =
+                t + 1 < FJob.TilesAcross ? first + FTileWidth - 1 : FJob.DstWidth - 1;
             FJob.ColTiles[t] = TileOf(FJob.HorzWeights, first, last, FJob.HorzStep, FHorzGroup);
         }
     }

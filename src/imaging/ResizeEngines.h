@@ -64,8 +64,7 @@ class TCustomResize {
 };
 
 // An engine for one format of the table in ResizeKernelAbi.h.
-template <TResizeFormatId Id>
-class TFormatResize : public TCustomResize {
+template <TResizeFormatId Id> class TFormatResize : public TCustomResize {
   public:
     TFormatResize() : TCustomResize(Id) {}
     bool Setup(const TImageData& src, int32_t dstWidth, int32_t dstHeight) override {

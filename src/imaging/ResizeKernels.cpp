@@ -21,7 +21,8 @@ bool BindResizeKernels(const TDynamicLibrary& library) {
 }
 
 void UnbindResizeKernels() {
-    for (auto& fn : InfoFunctions) fn.store(nullptr);
+    for (auto& fn : InfoFunctions)
+        fn.store(nullptr);
 }
 
 TResizeInfoFunc ResizeInfoFunction(TResizeFormatId format) {

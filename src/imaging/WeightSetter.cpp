@@ -38,7 +38,8 @@ double TWndFuncWeightSetter::TTaps::Distance(int32_t i, int64_t j) const {
     return j + 0.5 - (i + 0.5) * Scale;
 }
 
-TWndFuncWeightSetter::TTaps TWndFuncWeightSetter::Taps(int32_t srcLen, int32_t dstLen, bool reduce) const {
+TWndFuncWeightSetter::TTaps TWndFuncWeightSetter::Taps(int32_t srcLen, int32_t dstLen,
+                                                       bool reduce) const {
     TTaps taps{};
     taps.Reduce = reduce;
     taps.Scale = double(srcLen) / dstLen;
@@ -76,7 +77,8 @@ bool TWndFuncWeightSetter::LayOutTaps(TWeightTable& table, const TTaps& taps, in
         auto* entry = reinterpret_cast<TWeightEntry*>(next);
         table[i] = entry;
         entry->Offset = static_cast<int32_t>(first * step);
-        entry->Count = static_cast<int32_t>(last < taps.SrcLen ? last - first + 1 : taps.SrcLen - first);
+        entry->Count =
+            static_cast<int32_t>(last < taps.SrcLen ? last - first + 1 : taps.SrcLen - first);
         next += 4 * (size_t(entry->Count) + 2);
     }
     return true;
@@ -84,7 +86,8 @@ bool TWndFuncWeightSetter::LayOutTaps(TWeightTable& table, const TTaps& taps, in
 
 // The weights of positions begin .. end - 1: window values, the taps beyond
 // either edge folded onto the edge sample, normalised in double precision.
-void TWndFuncWeightSetter::FillTaps(TWeightTable& table, const TTaps& taps, int32_t begin, int32_t end) {
+void TWndFuncWeightSetter::FillTaps(TWeightTable& table, const TTaps& taps, int32_t begin,
+                                    int32_t end) {
     std::vector<double> w(size_t(taps.Count));
     for (int32_t i = begin; i < end; ++i) {
         TWeightEntry* entry = table[i];
@@ -104,29 +107,35 @@ void TWndFuncWeightSetter::FillTaps(TWeightTable& table, const TTaps& taps, int3
                 w[j - first] = v;
         }
         float* out = EntryWeights(entry);
-        for (int32_t k = 0; k < count; ++k) out[k] = static_cast<float>(sum != 0 ? w[k] / sum : w[k]);
+        for (int32_t k = 0; k < count; ++k)
+            out[k] = static_cast<float>(sum != 0 ? w[k] / sum : w[k]);
     }
 }
 
-bool TWndFuncWeightSetter::LayOut(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) {
+bool TWndFuncWeightSetter::LayOut(TWeightTable& table, int32_t srcLen, int32_t step,
+                                  int32_t dstLen) {
     FreeWeightTable(table);
     if (srcLen <= 0 || dstLen <= 0) return false;
     return LayOutTaps(table, Taps(srcLen, dstLen, dstLen < srcLen), step);
 }
 
-void TWndFuncWeightSetter::FillPart(TWeightTable& table, int32_t srcLen, int32_t dstLen, int32_t begin, int32_t end) {
+void TWndFuncWeightSetter::FillPart(TWeightTable& table, int32_t srcLen, int32_t dstLen,
+                                    int32_t begin, int32_t end) {
     if (!table || srcLen <= 0 || dstLen <= 0) return;
-    FillTaps(table, Taps(srcLen, dstLen, dstLen < srcLen), std::max(begin, 0), std::min(end, dstLen));
+    FillTaps(table, Taps(srcLen, dstLen, dstLen < srcLen), std::max(begin, 0),
+             std::min(end, dstLen));
 }
 
-void TWndFuncWeightSetter::ReduceWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) {
+void TWndFuncWeightSetter::ReduceWeights(TWeightTable& table, int32_t srcLen, int32_t step,
+                                         int32_t dstLen) {
     FreeWeightTable(table);
     if (srcLen <= 0 || dstLen <= 0) return;
     const TTaps taps = Taps(srcLen, dstLen, true);
     if (LayOutTaps(table, taps, step)) FillTaps(table, taps, 0, dstLen);
 }
 
-void TWndFuncWeightSetter::EnlargeWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) {
+void TWndFuncWeightSetter::EnlargeWeights(TWeightTable& table, int32_t srcLen, int32_t step,
+                                          int32_t dstLen) {
     FreeWeightTable(table);
     if (srcLen <= 0 || dstLen <= 0) return;
     const TTaps taps = Taps(srcLen, dstLen, false);

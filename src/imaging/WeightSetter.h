@@ -20,8 +20,10 @@ class TWeightSetter {
     // Fill `table` (allocated here, freed with FreeWeightTable) for reducing
     // or enlarging srcLen samples to dstLen; `step` is the byte step of one
     // source sample in the entries' offsets.
-    virtual void ReduceWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) = 0;
-    virtual void EnlargeWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) = 0;
+    virtual void ReduceWeights(TWeightTable& table, int32_t srcLen, int32_t step,
+                               int32_t dstLen) = 0;
+    virtual void EnlargeWeights(TWeightTable& table, int32_t srcLen, int32_t step,
+                                int32_t dstLen) = 0;
     // Reduce when the destination is smaller, else enlarge.
     void SetWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen);
 
@@ -33,7 +35,8 @@ class TWeightSetter {
     virtual bool LayOut(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen);
     // The weights of positions begin .. end - 1 of a table from LayOut with
     // the same lengths.
-    virtual void FillPart(TWeightTable& table, int32_t srcLen, int32_t dstLen, int32_t begin, int32_t end);
+    virtual void FillPart(TWeightTable& table, int32_t srcLen, int32_t dstLen, int32_t begin,
+                          int32_t end);
 };
 
 // Weights from a window function of the given radius; taps that fall outside
@@ -43,7 +46,8 @@ class TWndFuncWeightSetter : public TWeightSetter {
     void ReduceWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) override;
     void EnlargeWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) override;
     bool LayOut(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) override;
-    void FillPart(TWeightTable& table, int32_t srcLen, int32_t dstLen, int32_t begin, int32_t end) override;
+    void FillPart(TWeightTable& table, int32_t srcLen, int32_t dstLen, int32_t begin,
+                  int32_t end) override;
     virtual double WindowValue(double x) = 0;
     int32_t Radius() const { return FRadius; }
 
@@ -54,9 +58,9 @@ class TWndFuncWeightSetter : public TWeightSetter {
     // Where output position i's taps lie: the first one's source index, and
     // the window distance of tap j.
     struct TTaps {
-        int64_t Count;    // taps per position
+        int64_t Count; // taps per position
         bool Reduce;
-        double Scale;     // srcLen / dstLen
+        double Scale; // srcLen / dstLen
         int32_t SrcLen, DstLen, Radius;
         int64_t First(int32_t i) const;
         double Distance(int32_t i, int64_t j) const;

@@ -9,14 +9,17 @@
 namespace qv::imglib {
 
 namespace {
-int32_t RowsRoundedUp(int32_t height) { return (height + 3) & ~3; }
+int32_t RowsRoundedUp(int32_t height) {
+    return (height + 3) & ~3;
+}
 } // namespace
 
 bool PictureSizeAllowed(int64_t width, int64_t height, int32_t channels) {
     if (width <= 0 || height <= 0 || width > kMaxPicturePixels || height > kMaxPicturePixels ||
         width * height > kMaxPicturePixels || channels < 1 || channels > 4)
         return false;
-    const int64_t bytes = int64_t(Stride8(int32_t(width), channels)) * RowsRoundedUp(int32_t(height));
+    const int64_t bytes =
+        int64_t(Stride8(int32_t(width), channels)) * RowsRoundedUp(int32_t(height));
     return bytes <= kMaxPictureBytes;
 }
 
@@ -49,8 +52,8 @@ bool DeliverPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_
     return true;
 }
 
-std::vector<uint8_t> Reoriented(const uint8_t* pixels, int32_t& width, int32_t& height, int32_t channels,
-                                int32_t orientation) {
+std::vector<uint8_t> Reoriented(const uint8_t* pixels, int32_t& width, int32_t& height,
+                                int32_t channels, int32_t orientation) {
     const int32_t w = width, h = height;
     const bool across = orientation >= 5; // rows become columns
     const int32_t outWidth = across ? h : w, outHeight = across ? w : h;
@@ -60,8 +63,10 @@ std::vector<uint8_t> Reoriented(const uint8_t* pixels, int32_t& width, int32_t& 
         for (int32_t x = 0; x < outWidth; ++x, dst += channels) {
             // The stored pixel that shows at (x, y).
             int32_t sx = across ? y : x, sy = across ? x : y;
-            if (orientation == 2 || orientation == 3 || orientation == 7 || orientation == 8) sx = w - 1 - sx;
-            if (orientation == 3 || orientation == 4 || orientation == 6 || orientation == 7) sy = h - 1 - sy;
+            if (orientation == 2 || orientation == 3 || orientation == 7 || orientation == 8)
+                sx = w - 1 - sx;
+            if (orientation == 3 || orientation == 4 || orientation == 6 || orientation == 7)
+                sy = h - 1 - sy;
             std::memcpy(dst, pixels + (size_t(sy) * w + sx) * channels, size_t(channels));
         }
     width = outWidth;

@@ -36,7 +36,7 @@ bool DeliverPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_
 // The packed picture `pixels` (rows top first) turned and mirrored as Exif
 // orientation 2 to 8 says (JpegExif.h); width and height become those of
 // the picture as it shows.
-std::vector<uint8_t> Reoriented(const uint8_t* pixels, int32_t& width, int32_t& height, int32_t channels,
-                                int32_t orientation);
+std::vector<uint8_t> Reoriented(const uint8_t* pixels, int32_t& width, int32_t& height,
+                                int32_t channels, int32_t orientation);
 
 } // namespace qv::imglib

@@ -9,7 +9,7 @@ namespace {
 constexpr uint8_t kHuffmanTables = 0xC4, kStartOfScan = 0xDA, kEndOfImage = 0xD9;
 constexpr uint8_t kProgressiveFrame = 0xC2, kAdobe = 0xEE;
 // The Adobe marker as stb reads it: tag, version, two flag words, colour transform.
-constexpr uint8_t kAdobeInkMarker[16] = {0xFF, kAdobe, 0x00, 0x0E, 'A', 'd', 'o', 'b',
+constexpr uint8_t kAdobeInkMarker[16] = {0xFF, kAdobe, 0x00, 0x0E, 'A',  'd',  'o',  'b',
                                          'e',  0x00,   0x64, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 bool IsFrame(uint8_t marker) {

@@ -45,8 +45,7 @@ int32_t Path() {
 
 const TJobProc (*const PathKernels[3])[2] = {scalar::Kernels, sse2::Kernels, avx2::Kernels};
 
-template <TResizeFormatId Id, int Depth>
-void Dispatch(int32_t worker, int32_t count, void* data) {
+template <TResizeFormatId Id, int Depth> void Dispatch(int32_t worker, int32_t count, void* data) {
     PathKernels[Path()][Id][Depth](worker, count, data);
 }
 
@@ -61,8 +60,7 @@ int32_t WorkSize(int64_t bytes) {
 
 // The horizontal area holds one batch of decoded source rows across the
 // whole source width.
-template <int C>
-int32_t HorzWorkSize(int32_t srcWidth) {
+template <int C> int32_t HorzWorkSize(int32_t srcWidth) {
     return WorkSize((int64_t(srcWidth) + 1) * MaxBatchRows * C * 4);
 }
 
@@ -70,18 +68,21 @@ int32_t HorzWorkSize(int32_t srcWidth) {
 template <TResizeFormatId Id>
 int32_t VertWorkSize(int32_t srcHeight, int32_t dstHeight, int32_t maxRadius) {
     constexpr TResizeFormat f = ResizeFormats[Id];
-    return WorkSize((VertRowsBound(srcHeight, dstHeight, maxRadius, f.VertGroup) + 1) * VertWeightStepBytes(f.Channels));
+    return WorkSize((VertRowsBound(srcHeight, dstHeight, maxRadius, f.VertGroup) + 1) *
+                    VertWeightStepBytes(f.Channels));
 }
 
-template <TResizeFormatId Id>
-constexpr TResizeInfo MakeInfo() {
+template <TResizeFormatId Id> constexpr TResizeInfo MakeInfo() {
     constexpr int C = ResizeFormats[Id].Channels;
-    return {HorzWorkSize<C>, VertWorkSize<Id>, nullptr, nullptr, Dispatch<Id, 0>,
-            nullptr, nullptr, Dispatch<Id, 1>, KernelTileWidth, KernelTileHeight, VertWeightStepBytes(C)};
+    return {HorzWorkSize<C>,  VertWorkSize<Id>,      nullptr,
+            nullptr,          Dispatch<Id, 0>,       nullptr,
+            nullptr,          Dispatch<Id, 1>,       KernelTileWidth,
+            KernelTileHeight, VertWeightStepBytes(C)};
 }
 
-const TResizeInfo Infos[rfCount] = {MakeInfo<rfGray>(), MakeInfo<rfRGB>(), MakeInfo<rfRGBA>(),
-                                    MakeInfo<rfLinearGray>(), MakeInfo<rfLinearRGB>(), MakeInfo<rfLinearRGBA>()};
+const TResizeInfo Infos[rfCount] = {MakeInfo<rfGray>(),      MakeInfo<rfRGB>(),
+                                    MakeInfo<rfRGBA>(),      MakeInfo<rfLinearGray>(),
+                                    MakeInfo<rfLinearRGB>(), MakeInfo<rfLinearRGBA>()};
 
 } // namespace
 } // namespace imglib
@@ -89,12 +90,24 @@ const TResizeInfo Infos[rfCount] = {MakeInfo<rfGray>(), MakeInfo<rfRGB>(), MakeI
 
 using qv::imglib::Infos;
 
-const qv::TResizeInfo* GetGrayResizeInfo(int32_t) { return &Infos[qv::rfGray]; }
-const qv::TResizeInfo* GetRGBResizeInfo(int32_t) { return &Infos[qv::rfRGB]; }
-const qv::TResizeInfo* GetRGBAResizeInfo(int32_t) { return &Infos[qv::rfRGBA]; }
-const qv::TResizeInfo* GetLinearGrayResizeInfo(int32_t) { return &Infos[qv::rfLinearGray]; }
-const qv::TResizeInfo* GetLinearRGBResizeInfo(int32_t) { return &Infos[qv::rfLinearRGB]; }
-const qv::TResizeInfo* GetLinearRGBAResizeInfo(int32_t) { return &Infos[qv::rfLinearRGBA]; }
+const qv::TResizeInfo* GetGrayResizeInfo(int32_t) {
+    return &Infos[qv::rfGray];
+}
+const qv::TResizeInfo* GetRGBResizeInfo(int32_t) {
+    return &Infos[qv::rfRGB];
+}
+const qv::TResizeInfo* GetRGBAResizeInfo(int32_t) {
+    return &Infos[qv::rfRGBA];
+}
+const qv::TResizeInfo* GetLinearGrayResizeInfo(int32_t) {
+    return &Infos[qv::rfLinearGray];
+}
+const qv::TResizeInfo* GetLinearRGBResizeInfo(int32_t) {
+    return &Infos[qv::rfLinearRGB];
+}
+const qv::TResizeInfo* GetLinearRGBAResizeInfo(int32_t) {
+    return &Infos[qv::rfLinearRGBA];
+}
 
 int32_t set_resize_path(int32_t path) {
     using namespace qv::imglib;
@@ -103,4 +116,6 @@ int32_t set_resize_path(int32_t path) {
     return taken;
 }
 
-int32_t get_resize_path() { return qv::imglib::Path(); }
+int32_t get_resize_path() {
+    return qv::imglib::Path();
+}

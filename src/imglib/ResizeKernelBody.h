@@ -4,7 +4,8 @@
 //   constexpr int VecFloats;          floats per vector (1 for scalar)
 //   template <int P> void AccumulateHorz(const float* src, const float* w, int n, float* out);
 //       out[k] = sum over t < n of w[t] * src[t * P + k], for k < P
-//   void AccumulateVert(float* line, const float* rows, int rowFloats, const float* w, int n, int len);
+//   void AccumulateVert(float* line, const float* rows, int rowFloats, const float* w, int n, int
+//   len);
 //       line[k] = sum over t < n of w[t] * rows[t * rowFloats + k], for k < len
 //   void EncodeLinear(const float* in, int n, const uint16_t* table, uint16_t* out);
 //       out[k] = table[EncodeIndex(in[k] clamped to 0..16320)] (ResizeLayout.h), for k < n
@@ -21,8 +22,7 @@
 // area; the vertical pass sums them into one output line at a time, which is
 // encoded into the destination. A resize along one axis skips the other pass.
 
-template <TResizeFormatId Id, bool Src16>
-class TTileKernel {
+template <TResizeFormatId Id, bool Src16> class TTileKernel {
   public:
     typedef typename std::conditional<Src16, uint16_t, uint8_t>::type TSample;
     static constexpr TResizeFormat Format = ResizeFormats[Id];
@@ -34,11 +34,9 @@ class TTileKernel {
     static_assert(P % VecFloats == 0 && Rows <= MaxBatchRows, "batch layout");
 
     TTileKernel(const TResizeJob& job, int32_t worker)
-        : J(job),
-          HWork(reinterpret_cast<float*>(job.HorzWork + size_t(worker) * job.HorzWorkSize)),
+        : J(job), HWork(reinterpret_cast<float*>(job.HorzWork + size_t(worker) * job.HorzWorkSize)),
           Line(reinterpret_cast<float*>(job.VertWork + size_t(worker) * job.VertWorkSize)),
-          VRows(Line + VRowFloats),
-          VCapacity(job.VertWorkSize / (VRowFloats * 4) - 1) {}
+          VRows(Line + VRowFloats), VCapacity(job.VertWorkSize / (VRowFloats * 4) - 1) {}
 
     void Tile(int32_t tx, int32_t ty) {
         const int32_t ox0 = tx * KernelTileWidth;
@@ -58,8 +56,12 @@ class TTileKernel {
   private:
     static int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 
-    const TSample* SrcRow(int32_t y) const { return reinterpret_cast<const TSample*>(J.Src + size_t(y) * J.SrcStride); }
-    uint16_t* DstRow(int32_t y) const { return reinterpret_cast<uint16_t*>(J.Dst + size_t(y) * J.DstStride); }
+    const TSample* SrcRow(int32_t y) const {
+        return reinterpret_cast<const TSample*>(J.Src + size_t(y) * J.SrcStride);
+    }
+    uint16_t* DstRow(int32_t y) const {
+        return reinterpret_cast<uint16_t*>(J.Dst + size_t(y) * J.DstStride);
+    }
 
     float Decode(TSample s) const {
         if (Format.Linear) return J.DecodeTable[Src16 && s > MaxLevel ? MaxLevel : s];
@@ -81,13 +83,15 @@ class TTileKernel {
             out[2] = Decode(s[2]) * m;
             out[3] = a;
         } else {
-            for (int c = 0; c < C; ++c) out[c] = Decode(s[c]);
+            for (int c = 0; c < C; ++c)
+                out[c] = Decode(s[c]);
         }
     }
 
     // `count` pixels of a source row to levels, packed.
     void DecodePixels(const TSample* s, int32_t count, float* out) const {
-        for (int32_t x = 0; x < count; ++x, s += C, out += C) DecodePixel(s, out);
+        for (int32_t x = 0; x < count; ++x, s += C, out += C)
+            DecodePixel(s, out);
     }
 
     uint16_t EncodeLevel(float v) const {
@@ -121,7 +125,8 @@ class TTileKernel {
     // batch repeats its last row; those results are not used.
     void DecodeBatch(int32_t sy, int32_t rows, int32_t sx0, int32_t cols) {
         const TSample* src[Rows];
-        for (int r = 0; r < Rows; ++r) src[r] = SrcRow(sy + (r < rows ? r : rows - 1)) + size_t(sx0) * C;
+        for (int r = 0; r < Rows; ++r)
+            src[r] = SrcRow(sy + (r < rows ? r : rows - 1)) + size_t(sx0) * C;
         float* out = HWork;
         int32_t x = 0;
         if (C == 3 && !Src16 && Format.Linear) {
@@ -138,7 +143,8 @@ class TTileKernel {
                 }
         }
         for (; x < cols; ++x, out += P)
-            for (int r = 0; r < Rows; ++r) DecodePixel(src[r] + size_t(x) * C, out + r * C);
+            for (int r = 0; r < Rows; ++r)
+                DecodePixel(src[r] + size_t(x) * C, out + r * C);
     }
 
     // Horizontal filter of the decoded batch for the tile's `nx` output
@@ -167,13 +173,14 @@ class TTileKernel {
 
     // Vertical filter of the rows in the vertical area (source row sy0 first)
     // into output rows oy0 .. oy0 + ny - 1, columns ox0 .. ox0 + nx - 1.
-    void VerticalPass(TWeightEntry* const* slots, int32_t step, int32_t sy0, int32_t rows, int32_t nx, int32_t ny,
-                      int32_t ox0, int32_t oy0) {
+    void VerticalPass(TWeightEntry* const* slots, int32_t step, int32_t sy0, int32_t rows,
+                      int32_t nx, int32_t ny, int32_t ox0, int32_t oy0) {
         for (int32_t k = 0; k < ny; ++k) {
             const TWeightEntry* e = slots[k];
             const int32_t first = e->Offset / step - sy0;
             if (first < 0 || first + e->Count > rows) continue; // never for tables of our setters
-            AccumulateVert(Line, VRows + size_t(first) * VRowFloats, VRowFloats, EntryWeights(e), e->Count, nx * C);
+            AccumulateVert(Line, VRows + size_t(first) * VRowFloats, VRowFloats, EntryWeights(e),
+                           e->Count, nx * C);
             EncodePixels(Line, nx, DstRow(oy0 + k) + size_t(ox0) * C);
         }
     }
@@ -183,7 +190,8 @@ class TTileKernel {
         SourceColumns(tx, sx0, cols);
         const TTileEntry& rt = J.RowTiles[ty];
         const int32_t sy0 = rt.FirstGroup * Format.VertGroup;
-        const int32_t rows = Min(Min(rt.GroupCount * Format.VertGroup, J.SrcHeight - sy0), VCapacity);
+        const int32_t rows =
+            Min(Min(rt.GroupCount * Format.VertGroup, J.SrcHeight - sy0), VCapacity);
         TWeightEntry* const* slots = J.ColTiles[tx].FirstSlot;
         for (int32_t r = 0; r < rows; r += Rows) {
             const int32_t batch = Min(Rows, rows - r);
@@ -193,7 +201,8 @@ class TTileKernel {
                 // Three-channel pixels are copied as four floats: the extra one
                 // is the next column's, written after, or the row's padding.
                 constexpr int CopyBytes = C == 3 ? 16 : C * 4;
-                for (int32_t b = 0; b < batch; ++b) __builtin_memcpy(out + size_t(b) * VRowFloats + k * C, acc + b * C, CopyBytes);
+                for (int32_t b = 0; b < batch; ++b)
+                    __builtin_memcpy(out + size_t(b) * VRowFloats + k * C, acc + b * C, CopyBytes);
             });
         }
         VerticalPass(rt.FirstSlot, VRowFloats * 4, sy0, rows, nx, ny, ox0, oy0);
@@ -207,7 +216,8 @@ class TTileKernel {
             const int32_t batch = Min(Rows, ny - r);
             DecodeBatch(oy0 + r, batch, sx0, cols);
             FilterBatch(slots, nx, sx0, [&](int32_t k, const float* acc) {
-                for (int32_t b = 0; b < batch; ++b) EncodePixels(acc + b * C, 1, DstRow(oy0 + r + b) + size_t(ox0 + k) * C);
+                for (int32_t b = 0; b < batch; ++b)
+                    EncodePixels(acc + b * C, 1, DstRow(oy0 + r + b) + size_t(ox0 + k) * C);
             });
         }
     }

@@ -12,7 +12,7 @@
 // never stand in for another path's.
 #define QV_PATH_PRAGMA(text) _Pragma(#text)
 #if defined(__clang__)
-#define QV_PATH_TARGET_PUSH(isa) \
+#define QV_PATH_TARGET_PUSH(isa)                                                                   \
     QV_PATH_PRAGMA(clang attribute push(__attribute__((target(isa))), apply_to = function))
 #define QV_PATH_TARGET_POP() QV_PATH_PRAGMA(clang attribute pop)
 #else

@@ -38,7 +38,8 @@ struct TStbFree {
 // The bytes stb is given: the caller's, or a mended copy of them.
 class TStbInput {
   public:
-    TStbInput(const void* data, uint64_t size) : data_(static_cast<const uint8_t*>(data)), size_(size_t(size)) {
+    TStbInput(const void* data, uint64_t size)
+        : data_(static_cast<const uint8_t*>(data)), size_(size_t(size)) {
         if (JpegInksWithoutAdobeMarker(data_, size_))
             Replace(JpegWithAdobeInkMarker(data_, size_));
         else if (PngHasEmptyDataChunk(data_, size_))
@@ -103,14 +104,17 @@ bool StbDecodeTo(const void* data, uint64_t size, TStbFormat format, TImageData&
     }
     const TStbInput input(data, size);
     int w = 0, h = 0, n = 0;
-    std::unique_ptr<stbi_uc, TStbFree> pixels(stbi_load_from_memory(input.Data(), input.Size(), &w, &h, &n, 0));
+    std::unique_ptr<stbi_uc, TStbFree> pixels(
+        stbi_load_from_memory(input.Data(), input.Size(), &w, &h, &n, 0));
     if (!pixels) {
         Log(where, stbi_failure_reason());
         return false;
     }
-    if (const int32_t orientation = JpegExifOrientation(input.Data(), size_t(input.Size())); orientation != 1) {
+    if (const int32_t orientation = JpegExifOrientation(input.Data(), size_t(input.Size()));
+        orientation != 1) {
         const std::vector<uint8_t> shown = Reoriented(pixels.get(), w, h, n, orientation);
-        return DeliverPicture(shown.data(), w, h, n, size_t(w) * n, TSampleOrder::RedFirst, out, where);
+        return DeliverPicture(shown.data(), w, h, n, size_t(w) * n, TSampleOrder::RedFirst, out,
+                              where);
     }
     return DeliverPicture(pixels.get(), w, h, n, size_t(w) * n, TSampleOrder::RedFirst, out, where);
 }

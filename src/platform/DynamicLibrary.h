@@ -23,8 +23,7 @@ class TDynamicLibrary {
     // The address of an exported symbol by its plain name; null when absent.
     void* Symbol(const char* name) const;
 
-    template <typename F>
-    F Function(const char* name) const {
+    template <typename F> F Function(const char* name) const {
         return reinterpret_cast<F>(Symbol(name));
     }
 

@@ -104,8 +104,7 @@ void CHalvexa::MapSharedBlock() {
     m_hSharedMap = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                         static_cast<DWORD>(SharedBlockSize), SharedBlockNameW);
     if (m_hSharedMap == nullptr) return;
-    m_pSharedView =
-        ::MapViewOfFile(m_hSharedMap, FILE_MAP_ALL_ACCESS, 0, 0, SharedBlockSize);
+    m_pSharedView = ::MapViewOfFile(m_hSharedMap, FILE_MAP_ALL_ACCESS, 0, 0, SharedBlockSize);
     if (m_pSharedView == nullptr) {
         // Without a view the handle is of no use; dropping it lets the next enabling try again.
         ::CloseHandle(m_hSharedMap);

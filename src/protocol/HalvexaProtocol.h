@@ -57,8 +57,10 @@ enum TvtPlayCommand : int32_t {
     TVTPLAY_GET_POSITION = 3,
 };
 
-static_assert(ChannelOffset >= TuningSpaceOffset + sizeof(int32_t), "the two ints must not overlap");
+static_assert(ChannelOffset >= TuningSpaceOffset + sizeof(int32_t),
+              "the two ints must not overlap");
 static_assert(ChannelOffset + sizeof(int32_t) <= SharedBlockSize, "the ints must fit the block");
-static_assert(DriverPathCapacity * sizeof(char16_t) <= SharedBlockSize, "the path must fit the block");
+static_assert(DriverPathCapacity * sizeof(char16_t) <= SharedBlockSize,
+              "the path must fit the block");
 
 } // namespace halvexa

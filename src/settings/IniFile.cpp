@@ -16,7 +16,8 @@ void TIniFile::LoadFromFile(const std::string& path) {
     std::vector<uint8_t> bytes = ReadFileBytes(path);
     TDecodedText text;
     try {
-        text = DecodeTextFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        text = DecodeTextFile(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (const EReadError& e) {
         throw EReadError("Cannot read file \"" + path + "\". " + e.what());
     }
@@ -56,7 +57,8 @@ void TIniFile::LoadFromText(const std::string& utf8) {
         std::string key = Trim(std::string_view(line).substr(0, eq));
         // The first of two equal keys is the one that counts.
         if (keysSeen[current].insert(LowerAscii(key)).second)
-            sections_[current].entries.push_back({key, Trim(std::string_view(line).substr(eq + 1))});
+            sections_[current].entries.push_back(
+                {key, Trim(std::string_view(line).substr(eq + 1))});
     }
 }
 
@@ -65,7 +67,8 @@ std::string TIniFile::ToText() const {
     for (const TSection& s : sections_) {
         if (!out.empty()) out += "\r\n";
         out += "[" + s.name + "]\r\n";
-        for (const TEntry& e : s.entries) out += e.key + "=" + e.value + "\r\n";
+        for (const TEntry& e : s.entries)
+            out += e.key + "=" + e.value + "\r\n";
     }
     return out;
 }
@@ -101,7 +104,8 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
     return e ? e->value : fallback;
 }
 
-int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key, int32_t fallback) const {
+int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key,
+                              int32_t fallback) const {
     const TEntry* e = Find(section, key);
     return e ? StrToIntDef(e->value, fallback) : fallback;
 }
@@ -110,7 +114,8 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
     return ReadInteger(section, key, fallback ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+void TIniFile::WriteString(const std::string& section, const std::string& key,
+                           const std::string& value) {
     TSection& s = SectionFor(section);
     for (TEntry& e : s.entries) {
         if (SameText(e.key, key)) {

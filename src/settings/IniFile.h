@@ -25,7 +25,8 @@ class TIniFile {
     std::string ToText() const; // UTF-8, CR LF line ends
 
     bool ValueExists(const std::string& section, const std::string& key) const;
-    std::string ReadString(const std::string& section, const std::string& key, const std::string& fallback) const;
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& fallback) const;
     // Signed decimal; an absent key or a value that is no integer gives the fallback.
     int32_t ReadInteger(const std::string& section, const std::string& key, int32_t fallback) const;
     // Stored as an integer: any non-zero number is true.

@@ -10,7 +10,9 @@ namespace {
 const char kSection[] = "System";
 }
 
-std::string SettingsPathFor(const std::string& programPath) { return ChangeFileExt(programPath, ".ini"); }
+std::string SettingsPathFor(const std::string& programPath) {
+    return ChangeFileExt(programPath, ".ini");
+}
 
 TSettings ReadSettings(const std::string& path) {
     TIniFile ini;
@@ -34,7 +36,8 @@ void WriteSettings(const std::string& path, const TSettings& s) {
     try {
         ini.LoadFromFile(path); // keeps sections other than ours, and the file's encoding
     } catch (const EQuorvaneError& e) {
-        throw EReadError("設定ファイルを読めないため、設定を保存しません。\n" + std::string(e.what()));
+        throw EReadError("設定ファイルを読めないため、設定を保存しません。\n" +
+                         std::string(e.what()));
     }
     ini.EraseSection(kSection);
     ini.WriteInteger(kSection, "Port", s.Port);

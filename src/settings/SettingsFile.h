@@ -11,16 +11,16 @@
 namespace qv {
 
 struct TSettings {
-    std::string TVTest;                            // full path of TVTest.exe
-    int32_t Port = 45000;                          // HTTP port
-    std::string EPGData;                           // EDCB EpgData folder
+    std::string TVTest;   // full path of TVTest.exe
+    int32_t Port = 45000; // HTTP port
+    std::string EPGData;  // EDCB EpgData folder
     std::string TVTestOption = "/tvtpipe /tvtplay /f";
-    std::string EpgDataCap3;                       // path of EpgDataCap3.dll
-    int32_t AffinityMask = 0;                      // 0 leaves a launched TVTest's affinity alone
-    TStringList SizeList;                          // phone resolutions such as "480x854"
-    TStringList BonDriver;                         // full paths of the BonDriver DLLs
-    TStringList Dir;                               // TS folders
-    bool Minimize = false;                         // start minimised
+    std::string EpgDataCap3;  // path of EpgDataCap3.dll
+    int32_t AffinityMask = 0; // 0 leaves a launched TVTest's affinity alone
+    TStringList SizeList;     // phone resolutions such as "480x854"
+    TStringList BonDriver;    // full paths of the BonDriver DLLs
+    TStringList Dir;          // TS folders
+    bool Minimize = false;    // start minimised
 };
 
 // The settings file beside a program: its path with the extension ".ini".

@@ -4,9 +4,12 @@ namespace qv {
 
 TSuspendRequest SuspendRequestFor(int argumentCount) {
     switch (argumentCount) {
-    case 0: return TSuspendRequest::Sleep;
-    case 1: return TSuspendRequest::Hibernate;
-    default: return TSuspendRequest::Nothing;
+    case 0:
+        return TSuspendRequest::Sleep;
+    case 1:
+        return TSuspendRequest::Hibernate;
+    default:
+        return TSuspendRequest::Nothing;
     }
 }
 

@@ -106,7 +106,6 @@ HWND FindViewerWindow(const TArgs& args) {
     }
 }
 
-
 int Fail(int code, const char* message) {
     std::printf("{\"error\":%s}\n",
                 JsonString(std::wstring(message, message + std::strlen(message))).c_str());
@@ -158,7 +157,8 @@ int Send(HWND hwnd, const TArgs& args) {
         (args.positional.size() > 1 && !ParseNumber(args.positional[1], lParam)) ||
         args.positional.size() > 2)
         return Fail(2, "usage: halvexa-send [options] CODE [LPARAM]");
-    const std::wstring messageName = args.Has(L"message") ? args.Get(L"message") : halvexa::MessageNameW;
+    const std::wstring messageName =
+        args.Has(L"message") ? args.Get(L"message") : halvexa::MessageNameW;
     const UINT message = RegisterWindowMessageW(messageName.c_str());
 
     TSharedBlock block;

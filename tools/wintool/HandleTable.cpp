@@ -27,14 +27,15 @@ constexpr LONG STATUS_INFO_LENGTH_MISMATCH = static_cast<LONG>(0xC0000004);
 
 long long CountHandles(DWORD pid) {
     using TQuery = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
-    auto query = reinterpret_cast<TQuery>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    auto query = reinterpret_cast<TQuery>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
     if (!query) return -1;
     std::vector<unsigned char> buffer(1 << 20);
     LONG status;
     ULONG needed = 0;
-    while ((status = query(SystemExtendedHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
-                           &needed)) == STATUS_INFO_LENGTH_MISMATCH &&
+    while ((status = query(SystemExtendedHandleInformation, buffer.data(),
+                           static_cast<ULONG>(buffer.size()), &needed)) ==
+               STATUS_INFO_LENGTH_MISMATCH &&
            buffer.size() < (256u << 20))
         buffer.resize(std::max<size_t>(buffer.size() * 2, needed));
     if (status < 0) return -1;

@@ -38,4 +38,6 @@ void TJsonLine::Print() const {
     std::fflush(stdout);
 }
 
-std::string JsonArray(const std::string& items) { return "[" + items + "]"; }
+std::string JsonArray(const std::string& items) {
+    return "[" + items + "]";
+}

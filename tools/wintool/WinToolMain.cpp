@@ -71,8 +71,12 @@ long long NumberOr(const TOptions& options, const wchar_t* name, long long fallb
     return Number(options, name, value) ? value : fallback;
 }
 
-HWND ToHwnd(long long value) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(value)); }
-long long FromHwnd(HWND hwnd) { return static_cast<long long>(reinterpret_cast<INT_PTR>(hwnd)); }
+HWND ToHwnd(long long value) {
+    return reinterpret_cast<HWND>(static_cast<INT_PTR>(value));
+}
+long long FromHwnd(HWND hwnd) {
+    return static_cast<long long>(reinterpret_cast<INT_PTR>(hwnd));
+}
 
 std::wstring ClassOf(HWND hwnd) {
     wchar_t name[256] = {};
@@ -84,11 +88,12 @@ std::wstring ClassOf(HWND hwnd) {
 // message reaches the text. Bounded, in case that program hangs.
 std::wstring TextOf(HWND hwnd) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"";
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+        return L"";
     std::wstring text(length + 1, L'\0');
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                             5000, &copied))
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, 5000, &copied))
         return L"";
     text.resize(copied);
     return text;
@@ -129,13 +134,18 @@ std::vector<HWND> Children(HWND parent) {
 void Placement(TJsonLine& item, HWND hwnd) {
     RECT r = {};
     GetWindowRect(hwnd, &r);
-    item.Field("x", r.left).Field("y", r.top).Field("width", r.right - r.left).Field("height", r.bottom - r.top);
+    item.Field("x", r.left)
+        .Field("y", r.top)
+        .Field("width", r.right - r.left)
+        .Field("height", r.bottom - r.top);
     const LONG_PTR exStyle = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
-    item.Flag("topmost", (exStyle & WS_EX_TOPMOST) != 0).Flag("layered", (exStyle & WS_EX_LAYERED) != 0);
+    item.Flag("topmost", (exStyle & WS_EX_TOPMOST) != 0)
+        .Flag("layered", (exStyle & WS_EX_LAYERED) != 0);
     COLORREF key = 0;
     BYTE alpha = 0;
     DWORD flags = 0;
-    const bool layered = (exStyle & WS_EX_LAYERED) && GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags);
+    const bool layered =
+        (exStyle & WS_EX_LAYERED) && GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags);
     item.Field("alpha", layered && (flags & LWA_ALPHA) ? alpha : -1);
     item.Field("key", layered && (flags & LWA_COLORKEY) ? static_cast<long long>(key) : -1);
     item.Field("owner", FromHwnd(GetWindow(hwnd, GW_OWNER)));
@@ -149,7 +159,9 @@ int ListWindows(const TOptions& options) {
     for (HWND hwnd : TopLevelWindows()) {
         if (ClassOf(hwnd) != cls->second) continue;
         TJsonLine item;
-        item.Field("hwnd", FromHwnd(hwnd)).Field("pid", PidOf(hwnd)).Flag("visible", IsWindowVisible(hwnd) != 0);
+        item.Field("hwnd", FromHwnd(hwnd))
+            .Field("pid", PidOf(hwnd))
+            .Flag("visible", IsWindowVisible(hwnd) != 0);
         item.Field("text", TextOf(hwnd));
         if (options.count(L"placement")) Placement(item, hwnd);
         items += (items.empty() ? "" : ",") + item.Text();
@@ -172,10 +184,15 @@ int ListChildren(const TOptions& options) {
         GetWindowRect(child, &r);
         MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
         TJsonLine item;
-        item.Field("hwnd", FromHwnd(child)).Field("class", ClassOf(child)).Field("text", TextOf(child));
+        item.Field("hwnd", FromHwnd(child))
+            .Field("class", ClassOf(child))
+            .Field("text", TextOf(child));
         item.Field("id", GetDlgCtrlID(child)).Flag("enabled", IsWindowEnabled(child) != 0);
         item.Flag("visible", IsWindowVisible(child) != 0);
-        item.Field("x", r.left).Field("y", r.top).Field("width", r.right - r.left).Field("height", r.bottom - r.top);
+        item.Field("x", r.left)
+            .Field("y", r.top)
+            .Field("width", r.right - r.left)
+            .Field("height", r.bottom - r.top);
         items += (items.empty() ? "" : ",") + item.Text();
     }
     RECT client;
@@ -190,7 +207,9 @@ int ListChildren(const TOptions& options) {
 
 HWND FindMessageBox(const std::wstring& caption, long long pid) {
     for (HWND hwnd : TopLevelWindows()) {
-        if (ClassOf(hwnd) == L"#32770" && TextOf(hwnd) == caption && (pid < 0 || PidOf(hwnd) == pid)) return hwnd;
+        if (ClassOf(hwnd) == L"#32770" && TextOf(hwnd) == caption &&
+            (pid < 0 || PidOf(hwnd) == pid))
+            return hwnd;
     }
     return nullptr;
 }
@@ -201,7 +220,8 @@ int ReadMessageBox(const TOptions& options) {
     const long long pid = NumberOr(options, L"pid", -1);
     const DWORD deadline = GetTickCount() + static_cast<DWORD>(NumberOr(options, L"wait", 0));
     HWND box;
-    while (!(box = FindMessageBox(caption->second, pid)) && static_cast<LONG>(deadline - GetTickCount()) > 0)
+    while (!(box = FindMessageBox(caption->second, pid)) &&
+           static_cast<LONG>(deadline - GetTickCount()) > 0)
         Sleep(50);
     if (!box) {
         TJsonLine().Flag("found", false).Print();
@@ -213,8 +233,12 @@ int ReadMessageBox(const TOptions& options) {
         if (ClassOf(child) == L"Static" || ClassOf(child) == L"STATIC")
             if (std::wstring t = TextOf(child); !t.empty()) text = t;
     TJsonLine line;
-    line.Flag("found", true).Field("hwnd", FromHwnd(box)).Field("pid", PidOf(box)).Field("text", text);
-    if (options.count(L"dismiss")) line.Flag("dismissed", PostMessageW(box, WM_COMMAND, IDOK, 0) != 0);
+    line.Flag("found", true)
+        .Field("hwnd", FromHwnd(box))
+        .Field("pid", PidOf(box))
+        .Field("text", text);
+    if (options.count(L"dismiss"))
+        line.Flag("dismissed", PostMessageW(box, WM_COMMAND, IDOK, 0) != 0);
     line.Print();
     return 0;
 }
@@ -223,7 +247,8 @@ int Post(const TOptions& options) {
     long long hwnd, msg;
     auto name = options.find(L"msg-name");
     if (name != options.end()) msg = RegisterWindowMessageW(name->second.c_str());
-    if (!Number(options, L"hwnd", hwnd) || (name == options.end() && !Number(options, L"msg", msg)) || msg == 0)
+    if (!Number(options, L"hwnd", hwnd) ||
+        (name == options.end() && !Number(options, L"msg", msg)) || msg == 0)
         return 2;
     const bool posted = PostMessageW(ToHwnd(hwnd), static_cast<UINT>(msg),
                                      static_cast<WPARAM>(NumberOr(options, L"wparam", 0)),
@@ -237,7 +262,8 @@ int SetText(const TOptions& options) {
     auto text = options.find(L"text");
     if (!Number(options, L"hwnd", hwnd) || text == options.end()) return 2;
     DWORD_PTR result = 0;
-    const bool set = SendMessageTimeoutW(ToHwnd(hwnd), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text->second.c_str()),
+    const bool set = SendMessageTimeoutW(ToHwnd(hwnd), WM_SETTEXT, 0,
+                                         reinterpret_cast<LPARAM>(text->second.c_str()),
                                          SMTO_ABORTIFHUNG, 5000, &result) &&
                      result;
     TJsonLine().Flag("set", set).Print();
@@ -276,10 +302,13 @@ int FindFont(const TOptions& options) {
 int LockFile(const TOptions& options) {
     auto path = options.find(L"path"), until = options.find(L"until");
     if (path == options.end() || until == options.end()) return 2;
-    HANDLE file = CreateFileW(path->second.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file = CreateFileW(path->second.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        TJsonLine().Flag("locked", false).Field("error", static_cast<long long>(GetLastError())).Print();
+        TJsonLine()
+            .Flag("locked", false)
+            .Field("error", static_cast<long long>(GetLastError()))
+            .Print();
         return 1;
     }
     TJsonLine().Flag("locked", true).Print();
@@ -298,14 +327,23 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argv[1];
     const TOptions options = ParseOptions(argc, argv);
     int code = 2;
-    if (command == L"windows") code = ListWindows(options);
-    else if (command == L"children") code = ListChildren(options);
-    else if (command == L"msgbox") code = ReadMessageBox(options);
-    else if (command == L"post") code = Post(options);
-    else if (command == L"settext") code = SetText(options);
-    else if (command == L"handles") code = HandleCount(options);
-    else if (command == L"font") code = FindFont(options);
-    else if (command == L"lock") code = LockFile(options);
-    if (code == 2) std::fprintf(stderr, "wintool: bad arguments (see the head of WinToolMain.cpp)\n");
+    if (command == L"windows")
+        code = ListWindows(options);
+    else if (command == L"children")
+        code = ListChildren(options);
+    else if (command == L"msgbox")
+        code = ReadMessageBox(options);
+    else if (command == L"post")
+        code = Post(options);
+    else if (command == L"settext")
+        code = SetText(options);
+    else if (command == L"handles")
+        code = HandleCount(options);
+    else if (command == L"font")
+        code = FindFont(options);
+    else if (command == L"lock")
+        code = LockFile(options);
+    if (code == 2)
+        std::fprintf(stderr, "wintool: bad arguments (see the head of WinToolMain.cpp)\n");
     return code;
 }

@@ -141,7 +141,8 @@ void TCommandHandler::WebRemote(const std::string& path, THttpResponse& response
     response.ContentType = std::string(WebContentType(asset->Name));
     response.Body = std::string(asset->Bytes);
     for (size_t i = 0; i < WebHeaderCount; ++i)
-        response.Headers.emplace_back(std::string(WebHeaders[i].Name), std::string(WebHeaders[i].Value));
+        response.Headers.emplace_back(std::string(WebHeaders[i].Name),
+                                      std::string(WebHeaders[i].Value));
 }
 
 } // namespace qv

@@ -51,7 +51,8 @@ class THostImpl {
     uint16_t DiscoveryPort() const { return FUdpServer ? FUdpServer->Port() : 0; }
     std::string BrowserAddress() const;
     void CloseViewer() {
-        if (TWindow viewer = FBridge.GetViewerWindow()) FBridge.SendViewerCommand(viewer, CMD_CLOSE, 0);
+        if (TWindow viewer = FBridge.GetViewerWindow())
+            FBridge.SendViewerCommand(viewer, CMD_CLOSE, 0);
     }
     bool ViewerBridgeReady() const { return FBridge.Ready(); }
     void PowerButton() {
@@ -61,8 +62,8 @@ class THostImpl {
         FBridge.Record().Clear();
     }
     void LaunchViewer() {
-        FBridge.LaunchViewer(
-            ViewerLaunchRequest(FSettings.TVTestPath, FSettings.TVTestOption, FSettings.AffinityMask));
+        FBridge.LaunchViewer(ViewerLaunchRequest(FSettings.TVTestPath, FSettings.TVTestOption,
+                                                 FSettings.AffinityMask));
     }
     TWindow GetViewerWindow() { return FBridge.GetViewerWindow(); }
 
@@ -117,8 +118,10 @@ TStartResult THostImpl::StartServers(const TServerSettings& s) {
 
 bool THostImpl::StartHttp() {
     if (FSettings.Port < 1 || FSettings.Port > 65535) return false; // no port can be bound
-    auto server = std::make_unique<THttpServer>(
-        [this](const THttpRequest& request, THttpResponse& response) { FCommands.HTTPServerCommandGet(request, response); });
+    auto server =
+        std::make_unique<THttpServer>([this](const THttpRequest& request, THttpResponse& response) {
+            FCommands.HTTPServerCommandGet(request, response);
+        });
     if (!server->Start(static_cast<uint16_t>(FSettings.Port))) return false;
     FHttpServer = std::move(server);
     return true;
@@ -153,7 +156,8 @@ void THostImpl::StartEpg() {
     FLists.SetEpgManager(nullptr);
     FEpgManager.reset();
     if (FSettings.EpgDataDir.empty() || !LoadEpgDll(FSettings.EpgDllPath)) return;
-    auto epg = std::make_unique<TEPGInfoManager>(FSettings.EpgDataDir, *EpgDll(), FPlatform.Lister, SystemClock());
+    auto epg = std::make_unique<TEPGInfoManager>(FSettings.EpgDataDir, *EpgDll(), FPlatform.Lister,
+                                                 SystemClock());
     try {
         epg->Refresh();
     } catch (const EQuorvaneError& e) {
@@ -192,17 +196,39 @@ void THostImpl::StopServers() {
     FEpgManager.reset();
 }
 
-THost::THost(const THostPlatform& platform) { FImpl = std::make_unique<THostImpl>(platform); }
+THost::THost(const THostPlatform& platform) {
+    FImpl = std::make_unique<THostImpl>(platform);
+}
 THost::~THost() = default;
-TStartResult THost::StartServers(const TServerSettings& settings) { return FImpl->StartServers(settings); }
-void THost::StopServers() { FImpl->StopServers(); }
-bool THost::Running() const { return FImpl->Running(); }
-uint16_t THost::DiscoveryPort() const { return FImpl->DiscoveryPort(); }
-std::string THost::BrowserAddress() const { return FImpl->BrowserAddress(); }
-bool THost::ViewerBridgeReady() const { return FImpl->ViewerBridgeReady(); }
-void THost::CloseViewer() { FImpl->CloseViewer(); }
-void THost::PowerButton() { FImpl->PowerButton(); }
-void THost::LaunchViewer() { FImpl->LaunchViewer(); }
-uintptr_t THost::GetViewerWindow() { return FImpl->GetViewerWindow(); }
+TStartResult THost::StartServers(const TServerSettings& settings) {
+    return FImpl->StartServers(settings);
+}
+void THost::StopServers() {
+    FImpl->StopServers();
+}
+bool THost::Running() const {
+    return FImpl->Running();
+}
+uint16_t THost::DiscoveryPort() const {
+    return FImpl->DiscoveryPort();
+}
+std::string THost::BrowserAddress() const {
+    return FImpl->BrowserAddress();
+}
+bool THost::ViewerBridgeReady() const {
+    return FImpl->ViewerBridgeReady();
+}
+void THost::CloseViewer() {
+    FImpl->CloseViewer();
+}
+void THost::PowerButton() {
+    FImpl->PowerButton();
+}
+void THost::LaunchViewer() {
+    FImpl->LaunchViewer();
+}
+uintptr_t THost::GetViewerWindow() {
+    return FImpl->GetViewerWindow();
+}
 
 } // namespace qv

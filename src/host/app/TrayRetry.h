@@ -18,7 +18,8 @@ struct TTrayAttempt {
 
 // Returns true when the operation counts as done. `attempt` makes the call,
 // `tookEffect` checks a timed-out call, `pause` waits the given milliseconds.
-bool RunTrayOperation(const std::function<TTrayAttempt()>& attempt, const std::function<bool()>& tookEffect,
+bool RunTrayOperation(const std::function<TTrayAttempt()>& attempt,
+                      const std::function<bool()>& tookEffect,
                       const std::function<void(uint32_t)>& pause);
 
 } // namespace qv

@@ -20,7 +20,9 @@ std::string FormatDiscoveryReply(const THostIdentity& identity, int32_t port) {
            "<>" + mac;
 }
 
-bool IsDiscoveryProbe(std::string_view datagram) { return datagram == ProbeKeyword; }
+bool IsDiscoveryProbe(std::string_view datagram) {
+    return datagram == ProbeKeyword;
+}
 
 std::optional<std::string> UDPServerUDPRead(std::string_view datagram,
                                             const THostIdentity& identity, int32_t port) {

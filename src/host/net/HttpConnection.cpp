@@ -70,9 +70,8 @@ bool ReadMore(const TSocket& socket, std::string& buffer, TClock::time_point dea
 // False when the reply could not be sent (the peer went away or stopped reading).
 bool SendResponse(const TSocket& socket, const THttpResponse& response, bool withBody,
                   bool keepAlive) {
-    std::string out =
-        FormatResponseHead(response.Status, response.ContentType, response.Body.size(), keepAlive,
-                           response.Headers);
+    std::string out = FormatResponseHead(response.Status, response.ContentType,
+                                         response.Body.size(), keepAlive, response.Headers);
     if (withBody) out += response.Body;
     return socket.SendAll(out.data(), out.size());
 }

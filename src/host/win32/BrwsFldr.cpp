@@ -9,8 +9,10 @@ int CALLBACK TBrowseFolderBox::Callback(HWND hwnd, UINT msg, LPARAM, LPARAM data
     self->FDialog = hwnd;
     if (msg == BFFM_INITIALIZED) {
         if (!self->InitialFolder.empty())
-            SendMessageW(hwnd, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(self->InitialFolder.c_str()));
-        SetWindowPos(hwnd, nullptr, self->Left, self->Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SendMessageW(hwnd, BFFM_SETSELECTIONW, TRUE,
+                         reinterpret_cast<LPARAM>(self->InitialFolder.c_str()));
+        SetWindowPos(hwnd, nullptr, self->Left, self->Top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     return 0;
 }

@@ -23,8 +23,8 @@ void TForm::RegisterWindowClass(const wchar_t* className, HICON icon) {
     RegisterClassExW(&wc);
 }
 
-bool TForm::CreateHandle(const wchar_t* className, const wchar_t* caption, DWORD style, DWORD exStyle, int x,
-                           int y, int width, int height, HWND parent) {
+bool TForm::CreateHandle(const wchar_t* className, const wchar_t* caption, DWORD style,
+                         DWORD exStyle, int x, int y, int width, int height, HWND parent) {
     return CreateWindowExW(exStyle, className, caption, style, x, y, width, height, parent, nullptr,
                            GetModuleHandleW(nullptr), this) != nullptr;
 }

@@ -18,8 +18,8 @@ class TForm {
   protected:
     // Registers the class on first use (one registration per class name).
     static void RegisterWindowClass(const wchar_t* className, HICON icon);
-    bool CreateHandle(const wchar_t* className, const wchar_t* caption, DWORD style, DWORD exStyle, int x, int y,
-                      int width, int height, HWND parent);
+    bool CreateHandle(const wchar_t* className, const wchar_t* caption, DWORD style, DWORD exStyle,
+                      int x, int y, int width, int height, HWND parent);
     virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
   private:

@@ -26,11 +26,29 @@ constexpr UINT WM_RUN_ON_MAIN = WM_APP + 2; // wParam: std::function<void()>*, f
 constexpr int kClientWidth = 313, kClientHeight = 491;
 
 enum : int {
-    ID_EDIT1 = 101, ID_EDIT2, ID_EDIT3, ID_EDIT4, ID_EDIT5, ID_EDIT6,
-    ID_BUTTON1 = 201, ID_BUTTON2, ID_BUTTON3, ID_BUTTON4, ID_BUTTON5, ID_BUTTON6, ID_BUTTON7, ID_BUTTON8,
-    ID_BUTTON9, ID_BUTTON10, ID_BUTTON11,
-    ID_LISTBOX1 = 301, ID_LISTBOX2, ID_CHECKBOX1,
-    ID_N4 = 401, ID_N5, ID_N6,
+    ID_EDIT1 = 101,
+    ID_EDIT2,
+    ID_EDIT3,
+    ID_EDIT4,
+    ID_EDIT5,
+    ID_EDIT6,
+    ID_BUTTON1 = 201,
+    ID_BUTTON2,
+    ID_BUTTON3,
+    ID_BUTTON4,
+    ID_BUTTON5,
+    ID_BUTTON6,
+    ID_BUTTON7,
+    ID_BUTTON8,
+    ID_BUTTON9,
+    ID_BUTTON10,
+    ID_BUTTON11,
+    ID_LISTBOX1 = 301,
+    ID_LISTBOX2,
+    ID_CHECKBOX1,
+    ID_N4 = 401,
+    ID_N5,
+    ID_N6,
 };
 
 std::string GetText(HWND control) {
@@ -41,9 +59,13 @@ std::string GetText(HWND control) {
     return Narrow(text);
 }
 
-void SetText(HWND control, const std::string& text) { SetWindowTextW(control, Widen(text).c_str()); }
+void SetText(HWND control, const std::string& text) {
+    SetWindowTextW(control, Widen(text).c_str());
+}
 
-int SelectedIndex(HWND listBox) { return static_cast<int>(SendMessageW(listBox, LB_GETCURSEL, 0, 0)); }
+int SelectedIndex(HWND listBox) {
+    return static_cast<int>(SendMessageW(listBox, LB_GETCURSEL, 0, 0));
+}
 
 void AddItem(HWND listBox, const std::string& text) {
     SendMessageW(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(text).c_str()));
@@ -111,8 +133,8 @@ bool TMainForm::Create() {
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     RECT r = {0, 0, kClientWidth, kClientHeight};
     AdjustWindowRectEx(&r, style, FALSE, 0);
-    if (!CreateHandle(kClassName, L"Quorvane", style, 0, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
-                      r.bottom - r.top, nullptr))
+    if (!CreateHandle(kClassName, L"Quorvane", style, 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                      r.right - r.left, r.bottom - r.top, nullptr))
         return false;
     try {
         FormCreate();
@@ -128,10 +150,11 @@ bool TMainForm::Create() {
 void TMainForm::CreateControls() {
     HINSTANCE inst = GetModuleHandleW(nullptr);
     const DWORD buttonEx = IsVistaOrLater() ? WS_EX_COMPOSITED : 0;
-    auto make = [&](const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, int x, int y, int w, int h,
-                    int id) {
-        return CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, Handle(),
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
+    auto make = [&](const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, int x,
+                    int y, int w, int h, int id) {
+        return CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h,
+                               Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst,
+                               nullptr);
     };
     // A labelled edit: the label sits just above the edit.
     auto label = [&](const wchar_t* caption, int x, int y) {
@@ -139,14 +162,16 @@ void TMainForm::CreateControls() {
     };
     auto labelled = [&](const wchar_t* caption, int x, int y, int w, int h, int id, DWORD extra) {
         label(caption, x, y - 16);
-        return make(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL | extra, WS_EX_CLIENTEDGE, x, y, w, h, id);
+        return make(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL | extra, WS_EX_CLIENTEDGE, x, y, w, h,
+                    id);
     };
     auto button = [&](const wchar_t* caption, int x, int y, int w, int h, int id, DWORD extra = 0) {
-        return make(L"BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON | extra, buttonEx, x, y, w, h, id);
+        return make(L"BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON | extra, buttonEx, x, y, w, h,
+                    id);
     };
     auto listBox = [&](int x, int y, int w, int h, int id) {
-        return make(L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE,
-                    x, y, w, h, id);
+        return make(L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                    WS_EX_CLIENTEDGE, x, y, w, h, id);
     };
 
     LabeledEdit1 = labelled(L"TVTest", 8, 20, 265, 20, ID_EDIT1, 0);
@@ -166,8 +191,8 @@ void TMainForm::CreateControls() {
     Button6 = button(L"削除", 252, 320, 52, 25, ID_BUTTON6);
     LabeledEdit2 = labelled(L"ポート番号", 12, 392, 49, 20, ID_EDIT2, 0);
     LabeledEdit6 = labelled(L"AffinityMask", 80, 392, 49, 20, ID_EDIT6, 0);
-    CheckBox1 = make(L"BUTTON", L"最小化して起動", WS_TABSTOP | BS_AUTOCHECKBOX, buttonEx, 16, 428, 97, 17,
-                     ID_CHECKBOX1);
+    CheckBox1 = make(L"BUTTON", L"最小化して起動", WS_TABSTOP | BS_AUTOCHECKBOX, buttonEx, 16, 428,
+                     97, 17, ID_CHECKBOX1);
     Button11 = button(L"リモコンの編集", 204, 420, 99, 25, ID_BUTTON11);
     // Ten full-width characters are wider than the button in the 9-point UI
     // fonts: the caption wraps onto two lines instead of losing its ends.
@@ -179,13 +204,17 @@ void TMainForm::CreateControls() {
 
 void TMainForm::ApplyFormFont() {
     if (FontInstalled(L"Meiryo UI"))
-        FFont = CreateFontW(FontHeight(8), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Meiryo UI");
+        FFont = CreateFontW(FontHeight(8), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                            L"Meiryo UI");
     else if (FontInstalled(L"MS UI Gothic"))
-        FFont = CreateFontW(FontHeight(9), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS UI Gothic");
+        FFont = CreateFontW(FontHeight(9), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                            L"MS UI Gothic");
     HFONT font = FFont ? FFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     EnumChildWindows(Handle(), SetChildFont, reinterpret_cast<LPARAM>(font));
-    for (HWND label : FLabels) AutoSizeLabel(label, font);
-    for (HWND list : {ListBox1, ListBox2}) FitListItems(list, font);
+    for (HWND label : FLabels)
+        AutoSizeLabel(label, font);
+    for (HWND list : {ListBox1, ListBox2})
+        FitListItems(list, font);
 }
 
 void TMainForm::FitListItems(HWND list, HFONT font) {
@@ -211,18 +240,21 @@ void TMainForm::AutoSizeLabel(HWND label, HFONT font) {
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     SelectObject(dc, old);
     ReleaseDC(label, dc);
-    SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TMainForm::FormCreate() {
     CreateControls();
     FViewerPlatform = std::make_unique<TWin32ViewerPlatform>();
     FActions = std::make_unique<TMainWindowActions>(Handle());
-    FHost = std::make_unique<THost>(THostPlatform{FMessages, *this, *FViewerPlatform, *FActions, FLister});
+    FHost = std::make_unique<THost>(
+        THostPlatform{FMessages, *this, *FViewerPlatform, *FActions, FLister});
     FPower = std::make_unique<TMainFormPower>(Handle(), *FHost, *FActions, LayoutPowerActions);
     ApplyFormFont();
     if (!FHost->ViewerBridgeReady())
-        FMessages.ShowError("TVTestとの共有メモリを作成できません。チャンネルとファイルの選択は動作しません。");
+        FMessages.ShowError(
+            "TVTestとの共有メモリを作成できません。チャンネルとファイルの選択は動作しません。");
     // The power actions of the layout; without a readable file the user is
     // told and the program runs without them.
     LoadStartupLayoutHeader(JoinPath(ProgramDir(), LayoutFileName), FMessages);
@@ -270,8 +302,10 @@ void TMainForm::ShowSettings(const TSettings& s) {
         SetText(this->*e.Edit, e.Text ? s.*e.Text : std::to_string(s.*e.Number));
     ResolutionList = s.SizeList;
     FBonDriverPaths = s.BonDriver;
-    for (const std::string& path : FBonDriverPaths) AddItem(ListBox1, ExtractFileName(path));
-    for (const std::string& dir : s.Dir) AddItem(ListBox2, dir);
+    for (const std::string& path : FBonDriverPaths)
+        AddItem(ListBox1, ExtractFileName(path));
+    for (const std::string& dir : s.Dir)
+        AddItem(ListBox2, dir);
     SendMessageW(CheckBox1, BM_SETCHECK, s.Minimize ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
@@ -299,8 +333,9 @@ void TMainForm::ReadSettings() {
         s = qv::ReadSettings(path);
     } catch (const EQuorvaneError& e) {
         // The window keeps the defaults, which must never replace the user's file.
-        throw EReadError("設定ファイルを読めません。設定は既定値で表示し、このファイルは上書きしません。\n" +
-                         std::string(e.what()));
+        throw EReadError(
+            "設定ファイルを読めません。設定は既定値で表示し、このファイルは上書きしません。\n" +
+            std::string(e.what()));
     }
     FSettingsRead = true;
     ShowSettings(s);
@@ -360,11 +395,13 @@ void TMainForm::FormDestroy() {
     TrayIcon1.reset();
 }
 
-bool TMainForm::ChooseFiles(const std::string& current, const wchar_t* filter, bool multiple, TStringList& files) {
+bool TMainForm::ChooseFiles(const std::string& current, const wchar_t* filter, bool multiple,
+                            TStringList& files) {
     std::wstring initialDir = Widen(ExtractFileDir(current));
     std::vector<wchar_t> buffer(multiple ? 65536 : MAX_PATH, L'\0');
     std::wstring name = Widen(ExtractFileName(current));
-    if (!multiple && name.size() < buffer.size()) std::copy(name.begin(), name.end(), buffer.begin());
+    if (!multiple && name.size() < buffer.size())
+        std::copy(name.begin(), name.end(), buffer.begin());
 
     OPENFILENAMEW ofn = {};
     ofn.lStructSize = sizeof ofn;
@@ -373,7 +410,8 @@ bool TMainForm::ChooseFiles(const std::string& current, const wchar_t* filter, b
     ofn.lpstrFile = buffer.data();
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());
     ofn.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
-    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | (multiple ? OFN_ALLOWMULTISELECT : 0);
+    ofn.Flags =
+        OFN_EXPLORER | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | (multiple ? OFN_ALLOWMULTISELECT : 0);
     if (!GetOpenFileNameW(&ofn)) return false;
 
     // Several files come as the folder, then each name, separated by NULs.
@@ -383,25 +421,32 @@ bool TMainForm::ChooseFiles(const std::string& current, const wchar_t* filter, b
     if (!multiple || *p == L'\0') {
         files.push_back(Narrow(first));
     } else {
-        for (; *p; p += wcslen(p) + 1) files.push_back(JoinPath(Narrow(first), Narrow(p)));
+        for (; *p; p += wcslen(p) + 1)
+            files.push_back(JoinPath(Narrow(first), Narrow(p)));
     }
     return true;
 }
 
 void TMainForm::ChooseFileInto(HWND edit, const wchar_t* filter) {
     TStringList files;
-    if (ChooseFiles(GetText(edit), filter, false, files) && FileExists(files[0])) SetText(edit, files[0]);
+    if (ChooseFiles(GetText(edit), filter, false, files) && FileExists(files[0]))
+        SetText(edit, files[0]);
 }
 
-void TMainForm::Button1Click() { ChooseFileInto(LabeledEdit1, L"(TVTest.exe)\0TVTest.exe\0"); }
+void TMainForm::Button1Click() {
+    ChooseFileInto(LabeledEdit1, L"(TVTest.exe)\0TVTest.exe\0");
+}
 
-void TMainForm::Button8Click() { ChooseFileInto(LabeledEdit5, L"(EpgDataCap3.dll)\0EpgDataCap3.dll\0"); }
+void TMainForm::Button8Click() {
+    ChooseFileInto(LabeledEdit5, L"(EpgDataCap3.dll)\0EpgDataCap3.dll\0");
+}
 
 void TMainForm::Button3Click() {
     // Open in the folder of the last driver, else in TVTest's folder.
     std::string start = !FBonDriverPaths.empty() ? ExtractFileDir(FBonDriverPaths.back()) + "\\"
-                        : !GetText(LabeledEdit1).empty() ? ExtractFileDir(GetText(LabeledEdit1)) + "\\"
-                                                          : std::string();
+                        : !GetText(LabeledEdit1).empty()
+                            ? ExtractFileDir(GetText(LabeledEdit1)) + "\\"
+                            : std::string();
     TStringList files;
     if (!ChooseFiles(start, L"(*.dll)\0*.dll\0", true, files)) return;
     for (const std::string& file : files) {
@@ -450,16 +495,22 @@ void TMainForm::Button7Click() {
     if (BrowseFolder(L"EDCB EpgDataフォルダ", folder)) SetText(LabeledEdit3, folder);
 }
 
-void TMainForm::Button2Click() { RegisterStartup(); }
+void TMainForm::Button2Click() {
+    RegisterStartup();
+}
 
 void TMainForm::N4Click() {
     ShowWindow(Handle(), SW_RESTORE);
     SetForegroundWindow(Handle());
 }
 
-void TMainForm::N5Click() { DestroyWindow(Handle()); }
+void TMainForm::N5Click() {
+    DestroyWindow(Handle());
+}
 
-void TMainForm::AppMinimize() { ShowWindow(Handle(), SW_HIDE); }
+void TMainForm::AppMinimize() {
+    ShowWindow(Handle(), SW_HIDE);
+}
 
 namespace {
 // Puts the text on the clipboard (the browser remote's address, to send to a phone).
@@ -488,7 +539,8 @@ void TMainForm::ShowBrowserAddress() {
     }
     std::wstring text = address.empty() ? L"ブラウザのリモコン: サーバー停止中"
                                         : L"ブラウザのリモコン: " + Widen(address) + L" (コピー)";
-    ModifyMenuW(PopupMenu1, ID_N6, MF_BYCOMMAND | MF_STRING | (address.empty() ? MF_GRAYED : MF_ENABLED), ID_N6,
+    ModifyMenuW(PopupMenu1, ID_N6,
+                MF_BYCOMMAND | MF_STRING | (address.empty() ? MF_GRAYED : MF_ENABLED), ID_N6,
                 text.c_str());
 }
 
@@ -517,28 +569,56 @@ void TMainForm::RunOnMainThread(const std::function<void()>& work) {
     auto* task = new std::function<void()>(work);
     DWORD_PTR result;
     SetLastError(0);
-    if (!SendMessageTimeoutW(Handle(), WM_RUN_ON_MAIN, reinterpret_cast<WPARAM>(task), 0, SMTO_NORMAL, 2000,
-                             &result) &&
+    if (!SendMessageTimeoutW(Handle(), WM_RUN_ON_MAIN, reinterpret_cast<WPARAM>(task), 0,
+                             SMTO_NORMAL, 2000, &result) &&
         GetLastError() != ERROR_TIMEOUT)
         delete task; // never delivered
 }
 
 void TMainForm::OnCommand(int id) {
     switch (id) {
-    case ID_BUTTON1: Button1Click(); break;
-    case ID_BUTTON2: Button2Click(); break;
-    case ID_BUTTON3: Button3Click(); break;
-    case ID_BUTTON4: Button4Click(); break;
-    case ID_BUTTON5: Button5Click(); break;
-    case ID_BUTTON6: Button6Click(); break;
-    case ID_BUTTON7: Button7Click(); break;
-    case ID_BUTTON8: Button8Click(); break;
-    case ID_BUTTON9: StartServers(); break;
-    case ID_BUTTON10: StopServers(); break;
-    case ID_BUTTON11: Button11Click(); break;
-    case ID_N4: N4Click(); break;
-    case ID_N5: N5Click(); break;
-    case ID_N6: N6Click(); break;
+    case ID_BUTTON1:
+        Button1Click();
+        break;
+    case ID_BUTTON2:
+        Button2Click();
+        break;
+    case ID_BUTTON3:
+        Button3Click();
+        break;
+    case ID_BUTTON4:
+        Button4Click();
+        break;
+    case ID_BUTTON5:
+        Button5Click();
+        break;
+    case ID_BUTTON6:
+        Button6Click();
+        break;
+    case ID_BUTTON7:
+        Button7Click();
+        break;
+    case ID_BUTTON8:
+        Button8Click();
+        break;
+    case ID_BUTTON9:
+        StartServers();
+        break;
+    case ID_BUTTON10:
+        StopServers();
+        break;
+    case ID_BUTTON11:
+        Button11Click();
+        break;
+    case ID_N4:
+        N4Click();
+        break;
+    case ID_N5:
+        N5Click();
+        break;
+    case ID_N6:
+        N6Click();
+        break;
     }
 }
 
@@ -559,7 +639,8 @@ LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (lParam == WM_RBUTTONUP || lParam == WM_CONTEXTMENU) ShowTrayMenu();
             return 0;
         case WM_RUN_ON_MAIN: {
-            std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(wParam));
+            std::unique_ptr<std::function<void()>> task(
+                reinterpret_cast<std::function<void()>*>(wParam));
             (*task)();
             return 0;
         }

@@ -69,7 +69,8 @@ class TMainForm : public TForm, public IMainThread {
     void ShowTrayMenu();
 
     // A file chooser on OpenDialog1's rules: true with the chosen paths.
-    bool ChooseFiles(const std::string& current, const wchar_t* filter, bool multiple, TStringList& files);
+    bool ChooseFiles(const std::string& current, const wchar_t* filter, bool multiple,
+                     TStringList& files);
     // A single existing file chosen into an edit (TVTest.exe, EpgDataCap3.dll).
     void ChooseFileInto(HWND edit, const wchar_t* filter);
     // TBrowseFolderBox placed beside the window; true with the chosen folder.
@@ -83,11 +84,11 @@ class TMainForm : public TForm, public IMainThread {
     static const TEditSetting EditSettings[];
 
     // Controls, named as on the form.
-    HWND LabeledEdit1 = nullptr, LabeledEdit2 = nullptr, LabeledEdit3 = nullptr, LabeledEdit4 = nullptr,
-         LabeledEdit5 = nullptr, LabeledEdit6 = nullptr;
-    HWND Button1 = nullptr, Button2 = nullptr, Button3 = nullptr, Button4 = nullptr, Button5 = nullptr,
-         Button6 = nullptr, Button7 = nullptr, Button8 = nullptr, Button9 = nullptr, Button10 = nullptr,
-         Button11 = nullptr;
+    HWND LabeledEdit1 = nullptr, LabeledEdit2 = nullptr, LabeledEdit3 = nullptr,
+         LabeledEdit4 = nullptr, LabeledEdit5 = nullptr, LabeledEdit6 = nullptr;
+    HWND Button1 = nullptr, Button2 = nullptr, Button3 = nullptr, Button4 = nullptr,
+         Button5 = nullptr, Button6 = nullptr, Button7 = nullptr, Button8 = nullptr,
+         Button9 = nullptr, Button10 = nullptr, Button11 = nullptr;
     HWND ListBox1 = nullptr, ListBox2 = nullptr, CheckBox1 = nullptr;
     std::vector<HWND> FLabels; // Label1, Label2 and the edits' labels
     HFONT FFont = nullptr;
@@ -96,7 +97,7 @@ class TMainForm : public TForm, public IMainThread {
     UINT FTaskbarCreated = 0;
 
     TMessageBoxes FMessages;
-    bool FSettingsRead = false; // false: the settings file is never written
+    bool FSettingsRead = false;  // false: the settings file is never written
     TStringList FBonDriverPaths; // full paths, same order as ListBox1
     TStringList ResolutionList;  // phone resolutions "WxH" for the layout editor
     // The OS side of the host, then the host itself (it must go first).

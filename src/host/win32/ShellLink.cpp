@@ -11,7 +11,8 @@ namespace qv {
 
 bool RegisterStartup() {
     wchar_t folder[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_STARTUP | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder)))
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_STARTUP | CSIDL_FLAG_CREATE, nullptr,
+                                SHGFP_TYPE_CURRENT, folder)))
         return false;
     const std::string programPath = ProgramPath();
     std::wstring program = Widen(programPath), workDir = Widen(ExtractFileDir(programPath));

@@ -6,7 +6,9 @@
 
 namespace qv {
 
-TTrayIcon::TTrayIcon(HWND owner, UINT id, UINT callbackMessage, HICON icon, const std::wstring& hint) : FData{} {
+TTrayIcon::TTrayIcon(HWND owner, UINT id, UINT callbackMessage, HICON icon,
+                     const std::wstring& hint)
+    : FData{} {
     FData.cbSize = sizeof FData;
     FData.hWnd = owner;
     FData.uID = id;
@@ -16,7 +18,9 @@ TTrayIcon::TTrayIcon(HWND owner, UINT id, UINT callbackMessage, HICON icon, cons
     lstrcpynW(FData.szTip, hint.c_str(), ARRAYSIZE(FData.szTip));
 }
 
-TTrayIcon::~TTrayIcon() { Hide(); }
+TTrayIcon::~TTrayIcon() {
+    Hide();
+}
 
 bool TTrayIcon::Call(DWORD message) {
     auto attempt = [&] {

@@ -28,6 +28,8 @@ int32_t PlaceWorkerThread(int32_t index) {
     return -1;
 }
 
-int32_t CurrentProcessor() { return sched_getcpu(); }
+int32_t CurrentProcessor() {
+    return sched_getcpu();
+}
 
 } // namespace qv

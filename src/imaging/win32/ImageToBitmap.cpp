@@ -81,14 +81,17 @@ BITMAPINFO Describe24(int32_t width, int32_t height) {
 }
 
 // A 24-bit bitmap's rows are width x 3 bytes rounded up to a multiple of 4 apart.
-size_t BitmapStride(int32_t width) { return (size_t(width) * 3 + 3) & ~size_t(3); }
+size_t BitmapStride(int32_t width) {
+    return (size_t(width) * 3 + 3) & ~size_t(3);
+}
 
 } // namespace
 
 bool BitmapToImage(HBITMAP bitmap, TImageData& image) {
     BITMAP described{};
-    if (!bitmap || !GetObjectW(bitmap, sizeof described, &described) || described.bmBitsPixel != 24 ||
-        described.bmWidth <= 0 || described.bmHeight <= 0 || described.bmWidth > 0x7FFFFF / 3)
+    if (!bitmap || !GetObjectW(bitmap, sizeof described, &described) ||
+        described.bmBitsPixel != 24 || described.bmWidth <= 0 || described.bmHeight <= 0 ||
+        described.bmWidth > 0x7FFFFF / 3)
         return false;
     const int32_t width = described.bmWidth, height = described.bmHeight;
     const int32_t stride = Stride8(width, 3);
@@ -106,14 +109,15 @@ bool BitmapToImage(HBITMAP bitmap, TImageData& image) {
         return false;
     }
     for (int32_t row = 0; row < height; ++row)
-        std::memcpy(pixels + size_t(row) * stride, bits.data() + BitmapStride(width) * row, size_t(width) * 3);
+        std::memcpy(pixels + size_t(row) * stride, bits.data() + BitmapStride(width) * row,
+                    size_t(width) * 3);
     image = TImageData{pixels, width, height, stride, 3, 8};
     return true;
 }
 
 HBITMAP ImageToBitmap24(const TImageData& image) {
-    if (!image.Pixels || image.Width <= 0 || image.Height <= 0 || image.Channels != 3 || image.Bits != 8 ||
-        image.Stride < image.Width * 3)
+    if (!image.Pixels || image.Width <= 0 || image.Height <= 0 || image.Channels != 3 ||
+        image.Bits != 8 || image.Stride < image.Width * 3)
         return nullptr;
     BITMAPINFO info = Describe24(image.Width, image.Height);
     void* bits = nullptr;
@@ -121,8 +125,8 @@ HBITMAP ImageToBitmap24(const TImageData& image) {
     if (!bitmap) return nullptr;
     const size_t stride = BitmapStride(image.Width);
     for (int32_t row = 0; row < image.Height; ++row)
-        std::memcpy(static_cast<uint8_t*>(bits) + stride * row, image.Pixels + size_t(image.Stride) * row,
-                    size_t(image.Width) * 3);
+        std::memcpy(static_cast<uint8_t*>(bits) + stride * row,
+                    image.Pixels + size_t(image.Stride) * row, size_t(image.Width) * 3);
     GdiFlush();
     return bitmap;
 }

@@ -15,9 +15,12 @@ int32_t SystemProcessorCount() {
 int32_t PlaceWorkerThread(int32_t index) {
     if (index < 0) return -1;
     const DWORD processor = DWORD(index % SystemProcessorCount());
-    return SetThreadIdealProcessor(GetCurrentThread(), processor) != DWORD(-1) ? int32_t(processor) : -1;
+    return SetThreadIdealProcessor(GetCurrentThread(), processor) != DWORD(-1) ? int32_t(processor)
+                                                                               : -1;
 }
 
-int32_t CurrentProcessor() { return int32_t(GetCurrentProcessorNumber()); }
+int32_t CurrentProcessor() {
+    return int32_t(GetCurrentProcessorNumber());
+}
 
 } // namespace qv

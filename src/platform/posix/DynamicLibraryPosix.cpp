@@ -20,6 +20,8 @@ void TDynamicLibrary::Unload() {
     handle_ = nullptr;
 }
 
-void* TDynamicLibrary::Symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+void* TDynamicLibrary::Symbol(const char* name) const {
+    return handle_ ? dlsym(handle_, name) : nullptr;
+}
 
 } // namespace qv

@@ -22,7 +22,9 @@ std::string OsPath(const std::string& path) {
     return p;
 }
 
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
 
 bool WriteAll(int fd, const void* data, size_t size) {
     auto* p = static_cast<const char*>(data);
@@ -55,7 +57,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::vector<uint8_t> bytes;
     uint8_t buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        bytes.insert(bytes.end(), buf, buf + n);
     bool failed = std::ferror(f);
     std::fclose(f);
     if (failed) throw EReadError("Cannot read file \"" + path + "\"");
@@ -77,7 +80,9 @@ void WriteFileAtomic(const std::string& path, const void* data, size_t size) {
     }
 }
 
-bool DeleteFileAt(const std::string& path) { return ::unlink(OsPath(path).c_str()) == 0; }
+bool DeleteFileAt(const std::string& path) {
+    return ::unlink(OsPath(path).c_str()) == 0;
+}
 
 std::string ProgramPath() {
     char buf[PATH_MAX];

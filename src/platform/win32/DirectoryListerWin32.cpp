@@ -31,7 +31,8 @@ std::string TSystemDirectoryLister::ResolvePath(const std::string& path) {
     if (file == INVALID_HANDLE_VALUE) return {};
     std::wstring finalPath(MAX_PATH, L'\0');
     const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-    DWORD n = GetFinalPathNameByHandleW(file, finalPath.data(), static_cast<DWORD>(finalPath.size()), flags);
+    DWORD n = GetFinalPathNameByHandleW(file, finalPath.data(),
+                                        static_cast<DWORD>(finalPath.size()), flags);
     if (n >= finalPath.size()) {
         finalPath.resize(n);
         n = GetFinalPathNameByHandleW(file, finalPath.data(), n, flags);

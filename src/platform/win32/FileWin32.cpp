@@ -17,11 +17,13 @@ DWORD Attributes(const std::string& path) {
 std::string LastErrorText() {
     DWORD code = GetLastError();
     wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
                    nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string out = text ? Narrow(text) : "error " + std::to_string(code);
     LocalFree(text);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
     return out;
 }
 
@@ -57,8 +59,8 @@ bool DirectoryExists(const std::string& path) {
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-    THandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    THandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) throw EOpenError("Cannot open file \"" + path + "\". " + LastErrorText());
     std::vector<uint8_t> bytes;
     uint8_t buf[65536];
@@ -74,7 +76,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 void WriteFileAtomic(const std::string& path, const void* data, size_t size) {
     const std::wstring target = Widen(path);
     const std::wstring temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-    THandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    THandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) throw EOpenError("Cannot create file \"" + path + "\". " + LastErrorText());
     auto* p = static_cast<const uint8_t*>(data);
     bool ok = true;
@@ -85,7 +88,8 @@ void WriteFileAtomic(const std::string& path, const void* data, size_t size) {
     }
     ok = ok && FlushFileBuffers(file.Get());
     ok = file.Close() && ok;
-    ok = ok && MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    ok = ok && MoveFileExW(temp.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) {
         std::string why = LastErrorText();
         DeleteFileW(temp.c_str());
@@ -93,7 +97,9 @@ void WriteFileAtomic(const std::string& path, const void* data, size_t size) {
     }
 }
 
-bool DeleteFileAt(const std::string& path) { return DeleteFileW(Widen(path).c_str()) != 0; }
+bool DeleteFileAt(const std::string& path) {
+    return DeleteFileW(Widen(path).c_str()) != 0;
+}
 
 std::string ProgramPath() {
     std::wstring buf(32768, L'\0');
@@ -102,6 +108,8 @@ std::string ProgramPath() {
     return Narrow(buf);
 }
 
-std::string ProgramDir() { return ExtractFileDir(ProgramPath()); }
+std::string ProgramDir() {
+    return ExtractFileDir(ProgramPath());
+}
 
 } // namespace qv

@@ -11,12 +11,21 @@ TEST(StrToInt, AcceptsSignedDecimalWithinInt32Only) {
         bool ok;
         int32_t value;
     } cases[] = {
-        {"0", true, 0},           {"45000", true, 45000},        {"-1", true, -1},
-        {"+7", true, 7},          {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN},
-        {"2147483648", false, 0}, {"99999999999999999999", false, 0},
-        {"", false, 0},           {"-", false, 0},               {" 1", false, 0},
-        {"1 ", false, 0},         {"0x10", false, 0},            {"12a", false, 0},
-        {"１２", false, 0},  // full-width digits are no decimal number
+        {"0", true, 0},
+        {"45000", true, 45000},
+        {"-1", true, -1},
+        {"+7", true, 7},
+        {"2147483647", true, INT32_MAX},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"99999999999999999999", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {" 1", false, 0},
+        {"1 ", false, 0},
+        {"0x10", false, 0},
+        {"12a", false, 0},
+        {"１２", false, 0}, // full-width digits are no decimal number
     };
     for (auto& c : cases) {
         int32_t v = 12345;

@@ -8,13 +8,15 @@ namespace {
 std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
-    for (unsigned char c : bytes) out += {digits[c >> 4], digits[c & 15], ' '};
+    for (unsigned char c : bytes)
+        out += {digits[c >> 4], digits[c & 15], ' '};
     return out;
 }
 } // namespace
 
 TEST(TextConv, JapaneseRoundTripsThroughUtf16AndTheAnsiCodePage) {
-    for (const char* text : {"ボタン1", "が見つかりません", "オフタイマー", "Port45000は使用中です", ""}) {
+    for (const char* text :
+         {"ボタン1", "が見つかりません", "オフタイマー", "Port45000は使用中です", ""}) {
         std::u16string wide = Utf8ToUtf16(text);
         EXPECT_EQ(Utf16ToUtf8(wide), text);
         bool lossy = true;
@@ -41,9 +43,11 @@ TEST(TextConv, CharactersTheCodePageCannotHoldBecomeOneQuestionMarkEach) {
 }
 
 TEST(TextConv, InvalidUtf8AndLoneSurrogatesBecomeReplacementCharacters) {
-    EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
-    EXPECT_EQ(Utf8ToUtf16("\xE3\x81"), u"\uFFFD");          // cut short
-    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");    // overlong form
+    EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                          "b"),
+              u"a\uFFFDb");
+    EXPECT_EQ(Utf8ToUtf16("\xE3\x81"), u"\uFFFD");                 // cut short
+    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");           // overlong form
     EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD"); // encoded surrogate
     std::u16string lone = {u'x', char16_t(0xD800), u'y'};
     EXPECT_EQ(Utf16ToUtf8(lone), "x\xEF\xBF\xBDy");

@@ -257,8 +257,8 @@ TEST_F(BonDriverManagerTest, LinesEndAtCrLfLfOrCrAndTheFileIsReadAsShiftJis) {
 // same lines and reads the same fields.
 TEST_F(BonDriverManagerTest, AStrayLeadByteSwallowsNeitherTheLineBreakNorTheComma) {
     for (const char* eol : {"\r\n", "\n", "\r"}) {
-        const std::string lines[] = {";#SPACE(0,UHF)",          "Stray\x82",
-                                     "A,0,13,0,0,1,1,1,1",      "B\x82,0,14,0,0,2,2,2,1",
+        const std::string lines[] = {";#SPACE(0,UHF)",         "Stray\x82",
+                                     "A,0,13,0,0,1,1,1,1",     "B\x82,0,14,0,0,2,2,2,1",
                                      "C,0,15,0,0,3,3,3,1\x82", "D,0,16,0,0,4,4,4,1"};
         std::string bytes;
         for (const std::string& line : lines)
@@ -277,7 +277,8 @@ TEST_F(BonDriverManagerTest, AStrayLeadByteSwallowsNeitherTheLineBreakNorTheComm
         EXPECT_EQ(names[2], "C") << what;
         EXPECT_EQ(names[3], "D") << what;
         for (int32_t i = 0; i < 4; ++i)
-            EXPECT_EQ(m.GetChannel(SPACE_TERRESTRIAL, i)->FServiceID, i + 1) << what << " row " << i;
+            EXPECT_EQ(m.GetChannel(SPACE_TERRESTRIAL, i)->FServiceID, i + 1)
+                << what << " row " << i;
     }
 }
 

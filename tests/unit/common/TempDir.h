@@ -27,7 +27,9 @@ class TTempDir {
 
     // UTF-8 path of the folder, or of a name inside it.
     std::string Path() const { return path_.u8string(); }
-    std::string Path(const std::string& name) const { return (path_ / std::filesystem::u8path(name)).u8string(); }
+    std::string Path(const std::string& name) const {
+        return (path_ / std::filesystem::u8path(name)).u8string();
+    }
 
     // Writes raw bytes to a file inside the folder and returns its path.
     std::string Write(const std::string& name, const std::string& bytes) const {

@@ -177,7 +177,8 @@ TEST(ImageTo8Bit, AUniformPictureResizedComesBackAtItsLevel) {
     ASSERT_TRUE(hold.loaded);
     for (int32_t channels : {1, 3, 4}) {
         qv::TResizer resizer;
-        resizer.SetWeightSetters(std::make_unique<qv::TLanczos>(2), std::make_unique<qv::TLanczos>(2), true);
+        resizer.SetWeightSetters(std::make_unique<qv::TLanczos>(2),
+                                 std::make_unique<qv::TLanczos>(2), true);
         for (int level = 0; level < 256; ++level) {
             TOwnedImage image;
             FillImage(image, 9, 7, channels, [&](int, int, int c) { return c == 3 ? 255 : level; });
@@ -187,7 +188,8 @@ TEST(ImageTo8Bit, AUniformPictureResizedComesBackAtItsLevel) {
                 for (int32_t x = 0; x < 5; ++x)
                     for (int32_t c = 0; c < channels; ++c)
                         ASSERT_EQ(image.At(x, row, c), c == 3 ? 255 : level)
-                            << channels << " channels, level " << level << ", at " << x << "," << row << "," << c;
+                            << channels << " channels, level " << level << ", at " << x << ","
+                            << row << "," << c;
         }
     }
 }
@@ -205,7 +207,8 @@ TEST(ImageTo8Bit, KeepsEverySampleInItsPlace) {
 TEST(ImageTo8Bit, WideRowsConvertBlockByBlockWithTheSameRoundingAndClamp) {
     // 67 pixels of 3 channels: whole blocks of 16 samples and a tail, with
     // levels above the scale (never from a resize) clamped to 255.
-    const std::vector<uint16_t> levels = {0, 31, 32, 12831, 12832, 16319, 16320, 16351, 16352, 65535, 1000};
+    const std::vector<uint16_t> levels = {0,     31,    32,    12831, 12832, 16319,
+                                          16320, 16351, 16352, 65535, 1000};
     for (int channels : {1, 3, 4}) {
         TOwnedImage image;
         Fill16(image, 67, 2, channels, levels);
@@ -214,7 +217,8 @@ TEST(ImageTo8Bit, WideRowsConvertBlockByBlockWithTheSameRoundingAndClamp) {
         for (int row = 0; row < 2; ++row)
             for (int i = 0; i < 67 * channels; ++i) {
                 const uint32_t level = levels[size_t(i) % levels.size()];
-                ASSERT_EQ(image.data.Pixels[size_t(row) * image.data.Stride + i], std::min<uint32_t>((level + bias) >> 6, 255))
+                ASSERT_EQ(image.data.Pixels[size_t(row) * image.data.Stride + i],
+                          std::min<uint32_t>((level + bias) >> 6, 255))
                     << channels << " channels, row " << row << ", sample " << i;
             }
     }

@@ -242,7 +242,8 @@ TEST_F(ImgrwReaders, AJpegWithAnOversizedHuffmanTableIsRefused) {
 std::vector<uint8_t> WithExifOrientation(uint16_t orientation, bool intel) {
     std::vector<uint8_t> tiff = {uint8_t(intel ? 'I' : 'M'), uint8_t(intel ? 'I' : 'M')};
     auto put = [&](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) tiff.push_back(uint8_t(v >> 8 * (intel ? i : bytes - 1 - i)));
+        for (int i = 0; i < bytes; ++i)
+            tiff.push_back(uint8_t(v >> 8 * (intel ? i : bytes - 1 - i)));
     };
     put(42, 2);
     put(8, 4); // the first directory
@@ -267,14 +268,16 @@ TEST_F(ImgrwReaders, AJpegShowsAsItsExifOrientationSays) {
         uint16_t orientation;
         const char* rows;
     } cases[] = {
-        {1, "RGB/WKD"}, {2, "BGR/DKW"}, {3, "DKW/BGR"}, {4, "WKD/RGB"},    {5, "RW/GK/BD"},
+        {1, "RGB/WKD"},  {2, "BGR/DKW"},  {3, "DKW/BGR"},  {4, "WKD/RGB"}, {5, "RW/GK/BD"},
         {6, "WR/KG/DB"}, {7, "DB/KG/WR"}, {8, "BD/GK/RW"}, {0, "RGB/WKD"}, {9, "RGB/WKD"},
     };
-    const std::map<char, TPixel> colours = {{'R', {0, 0, 255}},   {'G', {0, 255, 0}}, {'B', {255, 0, 0}},
-                                            {'W', {255, 255, 255}}, {'K', {0, 0, 0}},   {'D', {30, 20, 10}}};
+    const std::map<char, TPixel> colours = {{'R', {0, 0, 255}}, {'G', {0, 255, 0}},
+                                            {'B', {255, 0, 0}}, {'W', {255, 255, 255}},
+                                            {'K', {0, 0, 0}},   {'D', {30, 20, 10}}};
     for (const TCase& t : cases)
         for (bool intel : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "orientation " << t.orientation << (intel ? ", Intel" : ", Motorola"));
+            SCOPED_TRACE(testing::Message()
+                         << "orientation " << t.orientation << (intel ? ", Intel" : ", Motorola"));
             std::vector<std::string> rows;
             for (std::string rest = t.rows; !rest.empty();) {
                 rows.push_back(rest.substr(0, rest.find('/')));
@@ -291,7 +294,8 @@ TEST_F(ImgrwReaders, AJpegShowsAsItsExifOrientationSays) {
                     const TPixel pixel = image.Pixel(bx * 8 + 4, (down - 1 - by) * 8 + 4);
                     const TPixel& expected = colours.at(rows[by][bx]);
                     for (int c = 0; c < 3; ++c)
-                        EXPECT_NEAR(pixel[c], expected[c], 3) << "block " << bx << "," << by << " should be " << rows[by][bx];
+                        EXPECT_NEAR(pixel[c], expected[c], 3)
+                            << "block " << bx << "," << by << " should be " << rows[by][bx];
                 }
         }
 }
@@ -302,13 +306,14 @@ TEST_F(ImgrwReaders, AJpegShowsAsItsExifOrientationSays) {
 std::vector<uint8_t> InkJpegWithoutAdobeMarker() {
     std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
     bytes.insert(bytes.end(), 64, 1);
-    const uint8_t rest[] = {
-        0xFF, 0xC0, 0x00, 0x14, 0x08, 0x00, 0x08, 0x00, 0x08, 0x04, 0x01, 0x11, 0x00, 0x02, 0x11, 0x00,
-        0x03, 0x11, 0x00, 0x04, 0x11, 0x00, 0xFF, 0xC4, 0x00, 0x15, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x0B, 0xFF, 0xC4, 0x00,
-        0x14, 0x10, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-        0x00, 0x00, 0x00, 0xFF, 0xDA, 0x00, 0x0E, 0x04, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00,
-        0x00, 0x3F, 0x00, 0x3F, 0x82, 0xFF, 0x00, 0xCB, 0xFF, 0x00, 0x1F, 0xC3, 0xFF, 0xD9};
+    const uint8_t rest[] = {0xFF, 0xC0, 0x00, 0x14, 0x08, 0x00, 0x08, 0x00, 0x08, 0x04, 0x01, 0x11,
+                            0x00, 0x02, 0x11, 0x00, 0x03, 0x11, 0x00, 0x04, 0x11, 0x00, 0xFF, 0xC4,
+                            0x00, 0x15, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x0B, 0xFF, 0xC4, 0x00,
+                            0x14, 0x10, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xDA, 0x00, 0x0E, 0x04,
+                            0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00, 0x00, 0x3F, 0x00, 0x3F,
+                            0x82, 0xFF, 0x00, 0xCB, 0xFF, 0x00, 0x1F, 0xC3, 0xFF, 0xD9};
     bytes.insert(bytes.end(), std::begin(rest), std::end(rest));
     return bytes;
 }
@@ -321,7 +326,8 @@ TEST_F(ImgrwReaders, AFourComponentJpegWithoutAdobeMarkerIsInks) {
     ASSERT_NE(image.data.Pixels, nullptr) << LastLogLine();
     ExpectProgramLayout(image.data, 8, 8, 3);
     for (int row = 0; row < 8; ++row)
-        for (int x = 0; x < 8; ++x) EXPECT_EQ(image.Pixel(x, row), (TPixel{0, 0, 255})) << x << "," << row;
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(image.Pixel(x, row), (TPixel{0, 0, 255})) << x << "," << row;
 }
 
 // A zero-length data chunk is legal; stb_image would copy into a null
@@ -422,7 +428,8 @@ TEST_F(ImgrwReaders, FileReadersReadWholeFiles) {
 }
 
 TEST_F(ImgrwReaders, TheGeneralDecoderDescribesTheFilesItTakes) {
-    auto readWicInfo = reinterpret_cast<qv::TReadWicInfoProc>(qv::ImageLibraryProc("read_wic_info"));
+    auto readWicInfo =
+        reinterpret_cast<qv::TReadWicInfoProc>(qv::ImageLibraryProc("read_wic_info"));
     ASSERT_NE(readWicInfo, nullptr);
     qvtest::TTempDir dir;
     auto utf16 = [](const std::string& path) {

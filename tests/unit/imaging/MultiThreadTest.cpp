@@ -52,11 +52,13 @@ TEST(MultiThread, EveryWorkerRunsTheJobOnceWithItsIndexAndReturnsOnlyWhenAllAreD
         std::vector<int32_t> sorted = calls.Indexes;
         std::sort(sorted.begin(), sorted.end());
         std::vector<int32_t> expected(workers);
-        for (int32_t i = 0; i < workers; ++i) expected[i] = i;
+        for (int32_t i = 0; i < workers; ++i)
+            expected[i] = i;
         EXPECT_EQ(sorted, expected);
         EXPECT_EQ(calls.Counts, std::set<int32_t>{workers});
         EXPECT_EQ(calls.Threads.size(), size_t(workers)) << "one thread per worker";
-        EXPECT_EQ(calls.Threads.count(std::this_thread::get_id()), 0u) << "not on the caller's thread";
+        EXPECT_EQ(calls.Threads.count(std::this_thread::get_id()), 0u)
+            << "not on the caller's thread";
     }
 }
 
@@ -109,7 +111,8 @@ TEST(MultiThread, ManyRunsReuseTheWorkersAndCountEveryCall) {
     TMultiThread pool(3);
     std::atomic<int64_t> sum{0};
     for (int run = 0; run < 500; ++run)
-        pool.Run([](int32_t index, int32_t, void* data) { *static_cast<std::atomic<int64_t>*>(data) += index + 1; },
+        pool.Run([](int32_t index, int32_t,
+                    void* data) { *static_cast<std::atomic<int64_t>*>(data) += index + 1; },
                  &sum);
     EXPECT_EQ(sum.load(), 500 * (1 + 2 + 3));
 }
@@ -125,7 +128,9 @@ TEST(MultiThread, DestroyingEndsEveryWorkerWhetherIdleOrNeverRun) {
     }
 }
 
-TEST(MultiThread, ProcessorCountIsPositive) { EXPECT_GE(TMultiThread::ProcessorCount(), 1); }
+TEST(MultiThread, ProcessorCountIsPositive) {
+    EXPECT_GE(TMultiThread::ProcessorCount(), 1);
+}
 
 #if defined(__linux__)
 // Linux keeps each worker on a processor of its own; Windows only takes a

@@ -17,8 +17,12 @@ double Lanczos2(double x) {
     return std::sin(Pi * x) * std::sin(Pi * x / 2) / (Pi * Pi * x * x / 2);
 }
 
-double SrgbToLinear(double x) { return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4); }
-double LinearToSrgb(double x) { return x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow(x, 1 / 2.4) - 0.055; }
+double SrgbToLinear(double x) {
+    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+}
+double LinearToSrgb(double x) {
+    return x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow(x, 1 / 2.4) - 0.055;
+}
 
 // For each output position, (source index, weight) pairs: the window centred
 // on the output's centre in source coordinates, widened by the reduction
@@ -51,13 +55,16 @@ TRefImage Decode(const qv::TImageData& img, bool linear) {
         for (int32_t x = 0; x < img.Width; ++x) {
             for (int32_t c = 0; c < img.Channels; ++c) {
                 const size_t i = size_t(x) * img.Channels + c;
-                double v = img.Bits == 8 ? row[i] * 64.0 : std::min<double>(reinterpret_cast<const uint16_t*>(row)[i], Top);
+                double v = img.Bits == 8
+                               ? row[i] * 64.0
+                               : std::min<double>(reinterpret_cast<const uint16_t*>(row)[i], Top);
                 const bool colour = !(img.Channels == 4 && c == 3);
                 if (linear && colour) v = SrgbToLinear(v / Top) * Top;
                 out.At(x, y, c) = v;
             }
             if (img.Channels == 4)
-                for (int32_t c = 0; c < 3; ++c) out.At(x, y, c) *= out.At(x, y, 3) / Top;
+                for (int32_t c = 0; c < 3; ++c)
+                    out.At(x, y, c) *= out.At(x, y, 3) / Top;
         }
     }
     return out;
@@ -65,21 +72,26 @@ TRefImage Decode(const qv::TImageData& img, bool linear) {
 
 } // namespace
 
-TRefImage ReferenceResize(const qv::TImageData& src, int32_t dstWidth, int32_t dstHeight, bool linear) {
+TRefImage ReferenceResize(const qv::TImageData& src, int32_t dstWidth, int32_t dstHeight,
+                          bool linear) {
     const TRefImage in = Decode(src, linear);
     const int32_t ch = src.Channels;
     const auto wx = Weights(src.Width, dstWidth);
     const auto wy = Weights(src.Height, dstHeight);
-    TRefImage mid{dstWidth, src.Height, ch, std::vector<double>(size_t(dstWidth) * src.Height * ch, 0.0)};
+    TRefImage mid{dstWidth, src.Height, ch,
+                  std::vector<double>(size_t(dstWidth) * src.Height * ch, 0.0)};
     for (int32_t y = 0; y < src.Height; ++y)
         for (int32_t x = 0; x < dstWidth; ++x)
             for (auto [j, w] : wx[x])
-                for (int32_t c = 0; c < ch; ++c) mid.At(x, y, c) += w * in.At(j, y, c);
-    TRefImage out{dstWidth, dstHeight, ch, std::vector<double>(size_t(dstWidth) * dstHeight * ch, 0.0)};
+                for (int32_t c = 0; c < ch; ++c)
+                    mid.At(x, y, c) += w * in.At(j, y, c);
+    TRefImage out{dstWidth, dstHeight, ch,
+                  std::vector<double>(size_t(dstWidth) * dstHeight * ch, 0.0)};
     for (int32_t y = 0; y < dstHeight; ++y)
         for (auto [j, w] : wy[y])
             for (int32_t x = 0; x < dstWidth; ++x)
-                for (int32_t c = 0; c < ch; ++c) out.At(x, y, c) += w * mid.At(x, j, c);
+                for (int32_t c = 0; c < ch; ++c)
+                    out.At(x, y, c) += w * mid.At(x, j, c);
     for (int32_t y = 0; y < dstHeight; ++y) {
         for (int32_t x = 0; x < dstWidth; ++x) {
             const double a = ch == 4 ? out.At(x, y, 3) : Top;
@@ -96,8 +108,12 @@ TRefImage ReferenceResize(const qv::TImageData& src, int32_t dstWidth, int32_t d
     return out;
 }
 
-int32_t NearestLevel8(double v) { return int32_t(std::floor(v / 64.0 + 0.5)); }
+int32_t NearestLevel8(double v) {
+    return int32_t(std::floor(v / 64.0 + 0.5));
+}
 
-int32_t To8Bit(uint16_t v, int32_t channels) { return channels == 3 ? (v + 32) >> 6 : v >> 6; }
+int32_t To8Bit(uint16_t v, int32_t channels) {
+    return channels == 3 ? (v + 32) >> 6 : v >> 6;
+}
 
 } // namespace qvtest

@@ -17,12 +17,14 @@ struct TEngineTest : testing::Test {
     void SetUp() override { ASSERT_TRUE(LoadResizeLibrary()); }
 
     // Sets the engine up as TResizer does, with Lanczos-2 weights.
-    static void Prepare(TCustomResize& engine, const TImageData& src, int32_t dstWidth, int32_t dstHeight) {
+    static void Prepare(TCustomResize& engine, const TImageData& src, int32_t dstWidth,
+                        int32_t dstHeight) {
         engine.SetThreadCount(3);
         ASSERT_TRUE(engine.Setup(src, dstWidth, dstHeight));
         TLanczos lanczos(2);
         TResizeJob& job = engine.Job();
-        if (dstWidth != src.Width) lanczos.SetWeights(job.HorzWeights, src.Width, job.HorzStep, dstWidth);
+        if (dstWidth != src.Width)
+            lanczos.SetWeights(job.HorzWeights, src.Width, job.HorzStep, dstWidth);
         if (dstHeight != src.Height) {
             const int32_t step = dstWidth != src.Width ? engine.VertWeightStep() : src.Stride;
             lanczos.SetWeights(job.VertWeights, src.Height, step, dstHeight);
@@ -32,8 +34,8 @@ struct TEngineTest : testing::Test {
 
     // Every tile entry starts at its first output position's slot and its
     // groups cover the samples of every position in the tile.
-    static void ExpectTilesCover(const TTileEntry* tiles, int32_t tileCount, TWeightTable table, int32_t positions,
-                                 int32_t tileSize, int32_t step, int32_t group) {
+    static void ExpectTilesCover(const TTileEntry* tiles, int32_t tileCount, TWeightTable table,
+                                 int32_t positions, int32_t tileSize, int32_t step, int32_t group) {
         for (int32_t t = 0; t < tileCount; ++t) {
             SCOPED_TRACE(testing::Message() << "tile " << t);
             const TTileEntry& tile = tiles[t];
@@ -74,7 +76,8 @@ TEST_F(TEngineTest, BothAxesChangeTilesCoverTheirSourceGroups) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(job.VertWork) % 128, 0u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(job.ColTiles) % 16, 0u);
     ExpectTilesCover(job.ColTiles, job.TilesAcross, job.HorzWeights, 300, info.TileWidth, 48, 1);
-    ExpectTilesCover(job.RowTiles, job.TilesDown, job.VertWeights, 200, info.TileHeight, info.VertWeightStep, 4);
+    ExpectTilesCover(job.RowTiles, job.TilesDown, job.VertWeights, 200, info.TileHeight,
+                     info.VertWeightStep, 4);
 }
 
 TEST_F(TEngineTest, GrayGroupsOfFourColumnsAndSixteenBitSources) {
@@ -84,7 +87,8 @@ TEST_F(TEngineTest, GrayGroupsOfFourColumnsAndSixteenBitSources) {
     const TResizeJob& job = engine.Job();
     EXPECT_EQ(job.HorzStep, 16);
     EXPECT_EQ(job.DecodeTable, SrgbToLinear16);
-    ExpectTilesCover(job.ColTiles, job.TilesAcross, job.HorzWeights, 500, engine.Info().TileWidth, 16, 2);
+    ExpectTilesCover(job.ColTiles, job.TilesAcross, job.HorzWeights, 500, engine.Info().TileWidth,
+                     16, 2);
 }
 
 TEST_F(TEngineTest, HeightOnlyRowTilesGiveTheStartInSourceRows) {

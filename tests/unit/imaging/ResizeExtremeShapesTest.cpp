@@ -93,7 +93,9 @@ TEST_P(TExtremeShapes, AreResizedWholeOrRefusedLeavingThePictureAlone) {
 }
 
 namespace {
-std::string PathName(const testing::TestParamInfo<int32_t>& info) { return ResizePathName(info.param); }
+std::string PathName(const testing::TestParamInfo<int32_t>& info) {
+    return ResizePathName(info.param);
+}
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Paths, TExtremeShapes, testing::Values(0, 1, 2), PathName);

@@ -53,16 +53,19 @@ void FillTestPicture(TOwnedImage& img) {
 }
 
 // Runs one case on the current path; returns the resized picture's samples.
-std::vector<uint16_t> ResizeCase(const TImageData& source, const TGeometry& g, bool linear, TMultiThread* pool) {
+std::vector<uint16_t> ResizeCase(const TImageData& source, const TGeometry& g, bool linear,
+                                 TMultiThread* pool) {
     TOwnedImage img(source.Width, source.Height, source.Channels, source.Bits);
     for (int32_t y = 0; y < source.Height; ++y)
-        std::copy_n(source.Pixels + size_t(y) * source.Stride, source.Stride, img.Image.Pixels + size_t(y) * img.Image.Stride);
+        std::copy_n(source.Pixels + size_t(y) * source.Stride, source.Stride,
+                    img.Image.Pixels + size_t(y) * img.Image.Stride);
     auto resizer = LanczosResizer(linear);
     EXPECT_TRUE(resizer->Resize(img.Image, g.dstWidth, g.dstHeight, source.Channels == 4, pool));
     std::vector<uint16_t> out;
     for (int32_t y = 0; y < g.dstHeight; ++y)
         for (int32_t x = 0; x < g.dstWidth * source.Channels; ++x)
-            out.push_back(reinterpret_cast<const uint16_t*>(img.Image.Pixels + size_t(y) * img.Image.Stride)[x]);
+            out.push_back(reinterpret_cast<const uint16_t*>(img.Image.Pixels +
+                                                            size_t(y) * img.Image.Stride)[x]);
     return out;
 }
 
@@ -72,9 +75,10 @@ struct TKernels : testing::TestWithParam<int32_t> {
 struct TVectorKernels : TKernels {};
 
 std::string CaseName(int32_t channels, bool linear, int32_t bits, const TGeometry& g) {
-    return std::to_string(channels) + "ch " + (linear ? "linear " : "plain ") + std::to_string(bits) + "-bit " +
-           std::to_string(g.srcWidth) + "x" + std::to_string(g.srcHeight) + "->" + std::to_string(g.dstWidth) +
-           "x" + std::to_string(g.dstHeight);
+    return std::to_string(channels) + "ch " + (linear ? "linear " : "plain ") +
+           std::to_string(bits) + "-bit " + std::to_string(g.srcWidth) + "x" +
+           std::to_string(g.srcHeight) + "->" + std::to_string(g.dstWidth) + "x" +
+           std::to_string(g.dstHeight);
 }
 
 } // namespace
@@ -93,19 +97,21 @@ TEST_P(TKernels, MatchTheReferenceWithinOneLevel) {
                     SCOPED_TRACE(CaseName(channels, linear, bits, g));
                     TOwnedImage src(g.srcWidth, g.srcHeight, channels, bits);
                     FillTestPicture(src);
-                    const TRefImage ref = ReferenceResize(src.Image, g.dstWidth, g.dstHeight, linear);
+                    const TRefImage ref =
+                        ReferenceResize(src.Image, g.dstWidth, g.dstHeight, linear);
                     const std::vector<uint16_t> ours = ResizeCase(src.Image, g, linear, nullptr);
                     int32_t failures = 0;
                     for (int32_t y = 0; y < g.dstHeight; ++y)
                         for (int32_t x = 0; x < g.dstWidth; ++x)
                             for (int32_t c = 0; c < channels; ++c) {
-                                const uint16_t v = ours[(size_t(y) * g.dstWidth + x) * channels + c];
+                                const uint16_t v =
+                                    ours[(size_t(y) * g.dstWidth + x) * channels + c];
                                 ASSERT_LE(v, MaxLevel);
                                 if (channels == 4 && c < 3 && ref.At(x, y, 3) < 16 * 64) continue;
                                 const int32_t expected = NearestLevel8(ref.At(x, y, c));
                                 if (std::abs(To8Bit(v, channels) - expected) > 1 && failures++ < 5)
-                                    ADD_FAILURE() << "at " << x << "," << y << "," << c << ": " << v << " vs reference "
-                                                  << ref.At(x, y, c);
+                                    ADD_FAILURE() << "at " << x << "," << y << "," << c << ": " << v
+                                                  << " vs reference " << ref.At(x, y, c);
                             }
                 }
 }
@@ -132,15 +138,20 @@ TEST_P(TVectorKernels, AgreeWithTheScalarPath) {
                 const int32_t tolerance = linear ? 8 : 1;
                 int32_t failures = 0;
                 for (size_t i = 0; i < vector.size(); ++i) {
-                    const bool faintColour = channels == 4 && i % 4 != 3 && scalar[i - i % 4 + 3] < 16 * 64;
-                    if (!faintColour && std::abs(vector[i] - scalar[i]) > tolerance && failures++ < 5)
-                        ADD_FAILURE() << "sample " << i << ": " << vector[i] << " vs scalar " << scalar[i];
+                    const bool faintColour =
+                        channels == 4 && i % 4 != 3 && scalar[i - i % 4 + 3] < 16 * 64;
+                    if (!faintColour && std::abs(vector[i] - scalar[i]) > tolerance &&
+                        failures++ < 5)
+                        ADD_FAILURE()
+                            << "sample " << i << ": " << vector[i] << " vs scalar " << scalar[i];
                 }
             }
 }
 
 namespace {
-std::string PathName(const testing::TestParamInfo<int32_t>& info) { return ResizePathName(info.param); }
+std::string PathName(const testing::TestParamInfo<int32_t>& info) {
+    return ResizePathName(info.param);
+}
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Paths, TKernels, testing::Values(0, 1, 2), PathName);

@@ -24,14 +24,16 @@ std::unique_ptr<TResizer> LanczosResizer(bool linear) {
 }
 
 uint16_t Out(const TImageData& img, int32_t x, int32_t y, int32_t c) {
-    return reinterpret_cast<const uint16_t*>(img.Pixels + size_t(y) * img.Stride)[size_t(x) * img.Channels + c];
+    return reinterpret_cast<const uint16_t*>(img.Pixels +
+                                             size_t(y) * img.Stride)[size_t(x) * img.Channels + c];
 }
 
 std::vector<uint16_t> Samples(const TImageData& img) {
     std::vector<uint16_t> v;
     for (int32_t y = 0; y < img.Height; ++y)
         for (int32_t x = 0; x < img.Width; ++x)
-            for (int32_t c = 0; c < img.Channels; ++c) v.push_back(Out(img, x, y, c));
+            for (int32_t c = 0; c < img.Channels; ++c)
+                v.push_back(Out(img, x, y, c));
     return v;
 }
 
@@ -52,26 +54,31 @@ TEST_F(TResizerTest, AUniformPictureKeepsItsLevel) {
     // the colour tables, so it may round by a few sixty-fourths of a level.
     // Black and white are the tables' first and last entries.
     for (int32_t level : {200, 0, 255})
-    for (int32_t channels : {1, 3, 4})
-        for (bool linear : {false, true})
-            for (int32_t alpha : {255, 128})
-                for (const TSize& size : NewSizes) {
-                    if (channels != 4 && alpha != 255) continue;
-                    SCOPED_TRACE(testing::Message() << "level " << level << ", " << channels << " channels, linear " << linear << ", alpha "
-                                                    << alpha << ", to " << size.width << "x" << size.height);
-                    TOwnedImage img(33, 20, channels);
-                    img.Fill([&](int32_t, int32_t, int32_t c) { return c == 3 ? alpha : level; });
-                    TMultiThread pool(2);
-                    ASSERT_TRUE(LanczosResizer(linear)->Resize(img.Image, size.width, size.height, channels == 4, &pool));
-                    const int32_t tolerance = linear ? 4 : 0;
-                    for (int32_t y = 0; y < size.height; ++y)
-                        for (int32_t x = 0; x < size.width; ++x)
-                            for (int32_t c = 0; c < channels; ++c) {
-                                const int32_t expected = (c == 3 ? alpha : level) * 64;
-                                ASSERT_NEAR(Out(img.Image, x, y, c), expected, c == 3 ? 0 : tolerance)
-                                    << x << "," << y << "," << c;
-                            }
-                }
+        for (int32_t channels : {1, 3, 4})
+            for (bool linear : {false, true})
+                for (int32_t alpha : {255, 128})
+                    for (const TSize& size : NewSizes) {
+                        if (channels != 4 && alpha != 255) continue;
+                        SCOPED_TRACE(testing::Message()
+                                     << "level " << level << ", " << channels
+                                     << " channels, linear " << linear << ", alpha " << alpha
+                                     << ", to " << size.width << "x" << size.height);
+                        TOwnedImage img(33, 20, channels);
+                        img.Fill(
+                            [&](int32_t, int32_t, int32_t c) { return c == 3 ? alpha : level; });
+                        TMultiThread pool(2);
+                        ASSERT_TRUE(LanczosResizer(linear)->Resize(
+                            img.Image, size.width, size.height, channels == 4, &pool));
+                        const int32_t tolerance = linear ? 4 : 0;
+                        for (int32_t y = 0; y < size.height; ++y)
+                            for (int32_t x = 0; x < size.width; ++x)
+                                for (int32_t c = 0; c < channels; ++c) {
+                                    const int32_t expected = (c == 3 ? alpha : level) * 64;
+                                    ASSERT_NEAR(Out(img.Image, x, y, c), expected,
+                                                c == 3 ? 0 : tolerance)
+                                        << x << "," << y << "," << c;
+                                }
+                    }
 }
 
 TEST_F(TResizerTest, SixteenBitSourcesKeepTheirLevelToo) {
@@ -79,7 +86,8 @@ TEST_F(TResizerTest, SixteenBitSourcesKeepTheirLevelToo) {
         TOwnedImage img(40, 30, 3, 14);
         img.Fill([](int32_t, int32_t, int32_t) { return 12800; });
         ASSERT_TRUE(LanczosResizer(linear)->Resize(img.Image, 17, 70, false, nullptr));
-        for (uint16_t v : Samples(img.Image)) ASSERT_NEAR(v, 12800, linear ? 4 : 0);
+        for (uint16_t v : Samples(img.Image))
+            ASSERT_NEAR(v, 12800, linear ? 4 : 0);
     }
 }
 
@@ -118,18 +126,20 @@ TEST_F(TResizerTest, OneAxisResizesLeaveTheOtherAxisUnmixed) {
     for (auto& c : cases)
         for (int32_t channels : {1, 3, 4})
             for (bool linear : {false, true}) {
-                SCOPED_TRACE(testing::Message() << c.newWidth << "x" << c.newHeight << ", " << channels
-                                                << " channels, linear " << linear);
+                SCOPED_TRACE(testing::Message() << c.newWidth << "x" << c.newHeight << ", "
+                                                << channels << " channels, linear " << linear);
                 TOwnedImage img(37, 25, channels);
                 auto level = [&](int32_t x, int32_t y, int32_t ch) {
                     return ch == 3 ? 255 : Noise8(c.byColumn ? x : 0, c.byColumn ? 0 : y, ch);
                 };
                 img.Fill(level);
-                ASSERT_TRUE(LanczosResizer(linear)->Resize(img.Image, c.newWidth, c.newHeight, channels == 4, nullptr));
+                ASSERT_TRUE(LanczosResizer(linear)->Resize(img.Image, c.newWidth, c.newHeight,
+                                                           channels == 4, nullptr));
                 for (int32_t y = 0; y < c.newHeight; ++y)
                     for (int32_t x = 0; x < c.newWidth; ++x)
                         for (int32_t ch = 0; ch < channels; ++ch)
-                            ASSERT_NEAR(Out(img.Image, x, y, ch), level(x, y, ch) * 64, linear ? 8 : 0)
+                            ASSERT_NEAR(Out(img.Image, x, y, ch), level(x, y, ch) * 64,
+                                        linear ? 8 : 0)
                                 << x << "," << y << "," << ch;
             }
 }
@@ -139,8 +149,9 @@ TEST_F(TResizerTest, PreparedStateIsReusedAndRebuiltWhenTheGeometryChanges) {
     // fresh resizer gives for each; threads do not change the result.
     struct {
         int32_t width, height, channels, newWidth, newHeight;
-    } steps[] = {{64, 48, 3, 20, 15}, {64, 48, 3, 20, 15}, {64, 48, 3, 20, 16}, {64, 48, 4, 20, 16},
-                 {64, 48, 4, 20, 16}, {48, 64, 1, 100, 16}, {64, 48, 3, 20, 15}};
+    } steps[] = {{64, 48, 3, 20, 15}, {64, 48, 3, 20, 15}, {64, 48, 3, 20, 16},
+                 {64, 48, 4, 20, 16}, {64, 48, 4, 20, 16}, {48, 64, 1, 100, 16},
+                 {64, 48, 3, 20, 15}};
     auto series = LanczosResizer(true);
     TMultiThread pool(4);
     int seed = 0;
@@ -151,8 +162,10 @@ TEST_F(TResizerTest, PreparedStateIsReusedAndRebuiltWhenTheGeometryChanges) {
         a.Fill(fill);
         b.Fill(fill);
         ++seed;
-        ASSERT_TRUE(series->Resize(a.Image, s.newWidth, s.newHeight, s.channels == 4, seed % 2 ? &pool : nullptr));
-        ASSERT_TRUE(LanczosResizer(true)->Resize(b.Image, s.newWidth, s.newHeight, s.channels == 4, nullptr));
+        ASSERT_TRUE(series->Resize(a.Image, s.newWidth, s.newHeight, s.channels == 4,
+                                   seed % 2 ? &pool : nullptr));
+        ASSERT_TRUE(LanczosResizer(true)->Resize(b.Image, s.newWidth, s.newHeight, s.channels == 4,
+                                                 nullptr));
         EXPECT_EQ(Samples(a.Image), Samples(b.Image));
     }
 }
@@ -165,12 +178,15 @@ TEST_F(TResizerTest, APoolSharesTheWeightsOutAndGetsWhatTheCallingThreadGets) {
     for (int32_t workers : {3, 8}) {
         TMultiThread pool(workers);
         for (const TSize& size : sizes) {
-            SCOPED_TRACE(testing::Message() << workers << " workers, " << size.width << "x" << size.height);
+            SCOPED_TRACE(testing::Message()
+                         << workers << " workers, " << size.width << "x" << size.height);
             TOwnedImage a(64, 48, 3), b(64, 48, 3);
             a.Fill(Noise8);
             b.Fill(Noise8);
-            ASSERT_TRUE(LanczosResizer(true)->Resize(a.Image, size.width, size.height, false, &pool));
-            ASSERT_TRUE(LanczosResizer(true)->Resize(b.Image, size.width, size.height, false, nullptr));
+            ASSERT_TRUE(
+                LanczosResizer(true)->Resize(a.Image, size.width, size.height, false, &pool));
+            ASSERT_TRUE(
+                LanczosResizer(true)->Resize(b.Image, size.width, size.height, false, nullptr));
             EXPECT_EQ(Samples(a.Image), Samples(b.Image));
         }
     }
@@ -184,7 +200,8 @@ class TWholeTableSetter : public TWeightSetter {
     void ReduceWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) override {
         FLanczos.ReduceWeights(table, srcLen, step, dstLen);
     }
-    void EnlargeWeights(TWeightTable& table, int32_t srcLen, int32_t step, int32_t dstLen) override {
+    void EnlargeWeights(TWeightTable& table, int32_t srcLen, int32_t step,
+                        int32_t dstLen) override {
         FLanczos.EnlargeWeights(table, srcLen, step, dstLen);
     }
 
@@ -199,7 +216,8 @@ TEST_F(TResizerTest, ASetterThatCannotSplitItsTablesStillWorksWithAPool) {
     a.Fill(Noise8);
     b.Fill(Noise8);
     TResizer whole;
-    whole.SetWeightSetters(std::make_unique<TWholeTableSetter>(), std::make_unique<TWholeTableSetter>(), true);
+    whole.SetWeightSetters(std::make_unique<TWholeTableSetter>(),
+                           std::make_unique<TWholeTableSetter>(), true);
     ASSERT_TRUE(whole.Resize(a.Image, 20, 90, false, &pool));
     ASSERT_TRUE(LanczosResizer(true)->Resize(b.Image, 20, 90, false, nullptr));
     EXPECT_EQ(Samples(a.Image), Samples(b.Image));
@@ -207,7 +225,8 @@ TEST_F(TResizerTest, ASetterThatCannotSplitItsTablesStillWorksWithAPool) {
 
 TEST_F(TResizerTest, SwitchingLinearLightTakesEffectOnTheNextResize) {
     TOwnedImage a(30, 30, 1), b(30, 30, 1);
-    for (TOwnedImage* img : {&a, &b}) img->Fill([](int32_t x, int32_t, int32_t) { return x % 2 ? 255 : 0; });
+    for (TOwnedImage* img : {&a, &b})
+        img->Fill([](int32_t x, int32_t, int32_t) { return x % 2 ? 255 : 0; });
     auto resizer = LanczosResizer(false);
     ASSERT_TRUE(resizer->Resize(a.Image, 15, 15, false, nullptr));
     resizer->SetWeightSetters(std::make_unique<TLanczos>(2), std::make_unique<TLanczos>(2), true);
@@ -225,9 +244,12 @@ TEST_F(TResizerTest, RequestsThatCannotBeDoneLeaveThePictureAlone) {
         bool setters, nullPixels;
         int32_t stride; // 0: the picture's own
     } cases[] = {
-        {"two channels", 2, 10, 10, true, false, 0}, {"zero width", 3, 0, 10, true, false, 0},
-        {"negative height", 3, 10, -1, true, false, 0}, {"no setters", 3, 10, 10, false, false, 0},
-        {"no pixels", 3, 10, 10, true, true, 0},      {"stride shorter than a row", 3, 10, 10, true, false, 59},
+        {"two channels", 2, 10, 10, true, false, 0},
+        {"zero width", 3, 0, 10, true, false, 0},
+        {"negative height", 3, 10, -1, true, false, 0},
+        {"no setters", 3, 10, 10, false, false, 0},
+        {"no pixels", 3, 10, 10, true, true, 0},
+        {"stride shorter than a row", 3, 10, 10, true, false, 59},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,7 +260,9 @@ TEST_F(TResizerTest, RequestsThatCannotBeDoneLeaveThePictureAlone) {
         if (c.nullPixels) img.Image.Pixels = nullptr;
         if (c.stride) img.Image.Stride = c.stride;
         TResizer resizer;
-        if (c.setters) resizer.SetWeightSetters(std::make_unique<TLanczos>(2), std::make_unique<TLanczos>(2), true);
+        if (c.setters)
+            resizer.SetWeightSetters(std::make_unique<TLanczos>(2), std::make_unique<TLanczos>(2),
+                                     true);
         EXPECT_FALSE(resizer.Resize(img.Image, c.newWidth, c.newHeight, false, nullptr));
         EXPECT_EQ(img.Image.Width, 20);
         EXPECT_EQ(img.Image.Bits, 8);

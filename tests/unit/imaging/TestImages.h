@@ -26,6 +26,8 @@ struct TOwnedImage {
 // A deterministic pseudo-random sample in 0 .. range - 1.
 int32_t Noise(int32_t x, int32_t y, int32_t c, int32_t range);
 // The same as 8-bit samples, for Fill.
-inline int32_t Noise8(int32_t x, int32_t y, int32_t c) { return Noise(x, y, c, 256); }
+inline int32_t Noise8(int32_t x, int32_t y, int32_t c) {
+    return Noise(x, y, c, 256);
+}
 
 } // namespace qvtest

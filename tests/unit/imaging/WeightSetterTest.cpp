@@ -17,7 +17,8 @@ struct TTable {
 
 double Sum(const TWeightEntry* e) {
     double s = 0;
-    for (int32_t k = 0; k < e->Count; ++k) s += EntryWeights(e)[k];
+    for (int32_t k = 0; k < e->Count; ++k)
+        s += EntryWeights(e)[k];
     return s;
 }
 
@@ -28,27 +29,37 @@ TEST(Lanczos, WindowOfRadiusTwo) {
     struct {
         double x, value;
     } cases[] = {
-        {0.0, 1.0}, {1e-12, 1.0}, {-1e-13, 1.0}, {1.0, 0.0}, {2.0, 0.0}, {-2.0, 0.0}, {2.5, 0.0}, {-7.0, 0.0},
+        {0.0, 1.0},
+        {1e-12, 1.0},
+        {-1e-13, 1.0},
+        {1.0, 0.0},
+        {2.0, 0.0},
+        {-2.0, 0.0},
+        {2.5, 0.0},
+        {-7.0, 0.0},
         // sin(pi/2) sin(pi/4) / (pi^2 / 8)
-        {0.5, 0.5731591682507563}, {-0.5, 0.5731591682507563},
+        {0.5, 0.5731591682507563},
+        {-0.5, 0.5731591682507563},
         // sin(3pi/2) sin(3pi/4) / (9 pi^2 / 8): the negative lobe
         {1.5, -0.0636843520278618},
     };
-    for (auto& c : cases) EXPECT_NEAR(lanczos.WindowValue(c.x), c.value, 1e-12) << "x = " << c.x;
+    for (auto& c : cases)
+        EXPECT_NEAR(lanczos.WindowValue(c.x), c.value, 1e-12) << "x = " << c.x;
 }
 
 TEST(Lanczos, ParameterIsClampedToOneThroughEight) {
     struct {
         int32_t parameter, radius;
     } cases[] = {{0, 1}, {1, 1}, {2, 2}, {8, 8}, {9, 8}, {100, 8}, {-1, 8}};
-    for (auto& c : cases) EXPECT_EQ(TLanczos(c.parameter).Radius(), c.radius) << c.parameter;
+    for (auto& c : cases)
+        EXPECT_EQ(TLanczos(c.parameter).Radius(), c.radius) << c.parameter;
 }
 
 TEST(WeightTable, EntriesAreContiguousInRangeAndSumToOne) {
     struct {
         int32_t src, dst, step;
     } cases[] = {{1000, 100, 16}, {100, 640, 48}, {4000, 1000, 48}, {512, 60, 32}, {7, 5, 1},
-                 {5, 7, 3},       {2, 1, 4},       {1, 1, 4},        {3, 1000, 16}, {1000, 3, 16}};
+                 {5, 7, 3},       {2, 1, 4},      {1, 1, 4},        {3, 1000, 16}, {1000, 3, 16}};
     TLanczos lanczos(2);
     for (auto& c : cases) {
         TTable t;
@@ -58,7 +69,8 @@ TEST(WeightTable, EntriesAreContiguousInRangeAndSumToOne) {
         for (int32_t i = 0; i < c.dst; ++i) {
             const TWeightEntry* e = t.Index[i];
             SCOPED_TRACE(testing::Message() << c.src << "->" << c.dst << " entry " << i);
-            EXPECT_EQ(reinterpret_cast<const uint8_t*>(e), expectedEntry) << "entries one after another";
+            EXPECT_EQ(reinterpret_cast<const uint8_t*>(e), expectedEntry)
+                << "entries one after another";
             expectedEntry += 4 * (e->Count + 2);
             EXPECT_EQ(e->Offset % c.step, 0);
             EXPECT_GE(e->Offset, 0);
@@ -76,12 +88,14 @@ TEST(WeightTable, TapCountsOfReducingAndEnlarging) {
     TTable reduce, enlarge;
     lanczos.SetWeights(reduce.Index, 1000, 4, 100);
     int32_t most = 0;
-    for (int32_t i = 0; i < 100; ++i) most = std::max(most, reduce.Index[i]->Count);
+    for (int32_t i = 0; i < 100; ++i)
+        most = std::max(most, reduce.Index[i]->Count);
     EXPECT_EQ(most, 40);
     EXPECT_EQ(reduce.Index[50]->Count, 40);
 
     lanczos.SetWeights(enlarge.Index, 100, 4, 640);
-    for (int32_t i = 10; i < 630; ++i) EXPECT_EQ(enlarge.Index[i]->Count, 4) << i;
+    for (int32_t i = 10; i < 630; ++i)
+        EXPECT_EQ(enlarge.Index[i]->Count, 4) << i;
 }
 
 TEST(WeightTable, ASourceOfLengthOneGivesOneWeightOfOne) {
@@ -144,7 +158,8 @@ TEST(WeightTable, TapsBeyondTheEdgesAreFoldedOntoTheEdgeSamples) {
 TEST(WeightTable, LaidOutAndFilledInPartsItEqualsTheWholeTable) {
     struct {
         int32_t src, dst, step, parts;
-    } cases[] = {{4000, 1000, 48, 8}, {100, 640, 48, 3}, {7, 5, 1, 7}, {1, 9, 4, 4}, {2, 1, 4, 8}, {1000, 3, 16, 5}};
+    } cases[] = {{4000, 1000, 48, 8}, {100, 640, 48, 3}, {7, 5, 1, 7},
+                 {1, 9, 4, 4},        {2, 1, 4, 8},      {1000, 3, 16, 5}};
     TLanczos lanczos(2);
     for (auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.src << "->" << c.dst << " in " << c.parts << " parts");
@@ -153,15 +168,19 @@ TEST(WeightTable, LaidOutAndFilledInPartsItEqualsTheWholeTable) {
         ASSERT_TRUE(lanczos.LayOut(parted.Index, c.src, c.step, c.dst));
         // The parts in reverse order: none may depend on another.
         for (int32_t p = c.parts - 1; p >= 0; --p)
-            lanczos.FillPart(parted.Index, c.src, c.dst, c.dst * p / c.parts, c.dst * (p + 1) / c.parts);
+            lanczos.FillPart(parted.Index, c.src, c.dst, c.dst * p / c.parts,
+                             c.dst * (p + 1) / c.parts);
         for (int32_t i = 0; i < c.dst; ++i) {
             const TWeightEntry* a = whole.Index[i];
             const TWeightEntry* b = parted.Index[i];
-            ASSERT_EQ(reinterpret_cast<const uint8_t*>(a) - reinterpret_cast<const uint8_t*>(whole.Index[0]),
-                      reinterpret_cast<const uint8_t*>(b) - reinterpret_cast<const uint8_t*>(parted.Index[0]));
+            ASSERT_EQ(reinterpret_cast<const uint8_t*>(a) -
+                          reinterpret_cast<const uint8_t*>(whole.Index[0]),
+                      reinterpret_cast<const uint8_t*>(b) -
+                          reinterpret_cast<const uint8_t*>(parted.Index[0]));
             ASSERT_EQ(a->Offset, b->Offset);
             ASSERT_EQ(a->Count, b->Count);
-            for (int32_t k = 0; k < a->Count; ++k) ASSERT_EQ(EntryWeights(a)[k], EntryWeights(b)[k]) << i << "/" << k;
+            for (int32_t k = 0; k < a->Count; ++k)
+                ASSERT_EQ(EntryWeights(a)[k], EntryWeights(b)[k]) << i << "/" << k;
         }
     }
 }
@@ -185,7 +204,10 @@ TEST(WeightTable, ATableWhoseOffsetsOrSizeWouldNotFitIsRefused) {
     struct {
         int32_t srcLen, step, dstLen;
         bool made;
-    } cases[] = {{2100000, 4096, 4, false}, {2100000, 1000, 4, true}, {3, 4, 300000000, false}, {3, 4, 3000, true}};
+    } cases[] = {{2100000, 4096, 4, false},
+                 {2100000, 1000, 4, true},
+                 {3, 4, 300000000, false},
+                 {3, 4, 3000, true}};
     for (auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.srcLen << " x " << c.step << " bytes -> " << c.dstLen);
         TLanczos lanczos(2);

@@ -37,14 +37,12 @@ TEST(FolderScan, FoldersInListingOrderThenTsFilesSortedWhateverTheirAttributes) 
         {"ts", FILE_ATTR_ARCHIVE},
         {".ts", FILE_ATTR_ARCHIVE},
     };
-    EXPECT_EQ(Scan(lister, Ordinal),
-              (TStringList{"/..", "/zeta", "/alpha", "/folder.ts", ".ts", "B.TS", "a.Ts", "c.ts",
-                           "hidden.ts"}));
+    EXPECT_EQ(Scan(lister, Ordinal), (TStringList{"/..", "/zeta", "/alpha", "/folder.ts", ".ts",
+                                                  "B.TS", "a.Ts", "c.ts", "hidden.ts"}));
     // The order of the files is the comparator's, not the listing's.
     auto reverse = [](std::string_view a, std::string_view b) { return b.compare(a); };
-    EXPECT_EQ(Scan(lister, reverse),
-              (TStringList{"/..", "/zeta", "/alpha", "/folder.ts", "hidden.ts", "c.ts", "a.Ts",
-                           "B.TS", ".ts"}));
+    EXPECT_EQ(Scan(lister, reverse), (TStringList{"/..", "/zeta", "/alpha", "/folder.ts",
+                                                  "hidden.ts", "c.ts", "a.Ts", "B.TS", ".ts"}));
 }
 
 TEST(FolderScan, AFolderThatCannotBeListedLeavesTheWayUp) {
@@ -59,9 +57,9 @@ TEST(FolderScan, LinksAreListedOnlyWhenTheyLeadIntoAnAllowedFolder) {
     const uint32_t folderLink = FILE_ATTR_DIRECTORY | FILE_ATTR_REPARSE_POINT;
     const uint32_t fileLink = FILE_ATTR_ARCHIVE | FILE_ATTR_REPARSE_POINT;
     lister.Entries = {
-        {"real", FILE_ATTR_DIRECTORY}, {"to-real", folderLink}, {"to-other", folderLink},
+        {"real", FILE_ATTR_DIRECTORY}, {"to-real", folderLink},    {"to-other", folderLink},
         {"to-root", folderLink},       {"to-sibling", folderLink}, {"dangling", folderLink},
-        {"in.ts", fileLink},           {"out.ts", fileLink},      {"plain.ts", FILE_ATTR_ARCHIVE},
+        {"in.ts", fileLink},           {"out.ts", fileLink},       {"plain.ts", FILE_ATTR_ARCHIVE},
     };
     lister.Links = {{"D:\\TS\\to-real", "D:\\TS\\real"},
                     {"D:\\TS\\to-other", "D:\\Other\\sub"},

@@ -40,7 +40,6 @@ class ListStateFileTest : public qvtest::TBrowserTest {
         return out;
     }
     TStringList TopLevel() { return {"D:\\TS", "\\:nas\\rec"}; }
-
 };
 
 TEST_F(ListStateFileTest, TheTopLevelServesDriveAndNetworkFolders) {

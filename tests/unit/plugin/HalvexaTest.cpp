@@ -17,8 +17,7 @@ class TBlock {
     TBlock() {
         map_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                   static_cast<DWORD>(SharedBlockSize), SharedBlockNameW);
-        view_ = static_cast<char*>(
-            MapViewOfFile(map_, FILE_MAP_ALL_ACCESS, 0, 0, SharedBlockSize));
+        view_ = static_cast<char*>(MapViewOfFile(map_, FILE_MAP_ALL_ACCESS, 0, 0, SharedBlockSize));
     }
     ~TBlock() {
         UnmapViewOfFile(view_);

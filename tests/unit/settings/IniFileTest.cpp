@@ -8,7 +8,8 @@ using namespace qv;
 
 TEST(IniFile, KeysAndSectionsIgnoreLetterCase) {
     TIniFile ini;
-    ini.LoadFromText("; comment\r\n[system]\r\n Port = 8080 \r\nBondriver=a.dll\nMinimize=1\rflag=abc\n[Other]\nPort=1\n");
+    ini.LoadFromText("; comment\r\n[system]\r\n Port = 8080 "
+                     "\r\nBondriver=a.dll\nMinimize=1\rflag=abc\n[Other]\nPort=1\n");
     EXPECT_EQ(ini.ReadInteger("System", "PORT", 45000), 8080);
     EXPECT_EQ(ini.ReadString("System", "BonDriver", ""), "a.dll");
     EXPECT_TRUE(ini.ReadBool("System", "minimize", false));
@@ -44,7 +45,8 @@ TEST(IniFile, WritingKeepsOrderAndTakesTheNewSpelling) {
 
 TEST(IniFile, SavesInTheAnsiCodePageAndReplacesTheWholeFile) {
     qvtest::TTempDir dir;
-    std::string path = dir.Write("q.ini", "[System]\r\nold=stale value that is longer than the new file\r\n");
+    std::string path =
+        dir.Write("q.ini", "[System]\r\nold=stale value that is longer than the new file\r\n");
     TIniFile ini;
     ini.WriteString("System", "Dir", "D:\\録画");
     ini.SaveToFile(path);
@@ -54,7 +56,8 @@ TEST(IniFile, SavesInTheAnsiCodePageAndReplacesTheWholeFile) {
     EXPECT_EQ(back.ReadString("System", "dir", ""), "D:\\録画");
     // Nothing but the file itself is left in the folder.
     int files = 0;
-    for (auto& e : std::filesystem::directory_iterator(std::filesystem::u8path(dir.Path()))) ++files, (void)e;
+    for (auto& e : std::filesystem::directory_iterator(std::filesystem::u8path(dir.Path())))
+        ++files, (void)e;
     EXPECT_EQ(files, 1);
 }
 

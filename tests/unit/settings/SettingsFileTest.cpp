@@ -31,18 +31,19 @@ TEST(SettingsFile, WritesEveryKeyInItsOrderAndSpelling) {
     s.Dir = {"D:\\録画"};
     s.Minimize = true;
     WriteSettings(dir.Path("Quorvane.ini"), s);
-    EXPECT_EQ(dir.Read("Quorvane.ini"),
-              "[System]\r\n"
-              "Port=40000\r\n"
-              "SizeList=480x854,720x1280\r\n"
-              "Bondriver=C:\\TVTest\\BonDriver_T.dll,\"C:\\Program Files\\TVTest\\BonDriver_S.dll\"\r\n"
-              "Dir=D:\\\x98\x5E\x89\xE6\r\n"
-              "TVTest=C:\\TVTest\\TVTest.exe\r\n"
-              "TVTestOption=/tvtpipe /tvtplay /f\r\n"
-              "EpgDataCap3=C:\\EDCB\\EpgDataCap3.dll\r\n"
-              "EPGData=C:\\EDCB\\Setting\\EpgData\r\n"
-              "AffinityMask=3\r\n"
-              "Minimize=1\r\n");
+    EXPECT_EQ(
+        dir.Read("Quorvane.ini"),
+        "[System]\r\n"
+        "Port=40000\r\n"
+        "SizeList=480x854,720x1280\r\n"
+        "Bondriver=C:\\TVTest\\BonDriver_T.dll,\"C:\\Program Files\\TVTest\\BonDriver_S.dll\"\r\n"
+        "Dir=D:\\\x98\x5E\x89\xE6\r\n"
+        "TVTest=C:\\TVTest\\TVTest.exe\r\n"
+        "TVTestOption=/tvtpipe /tvtplay /f\r\n"
+        "EpgDataCap3=C:\\EDCB\\EpgDataCap3.dll\r\n"
+        "EPGData=C:\\EDCB\\Setting\\EpgData\r\n"
+        "AffinityMask=3\r\n"
+        "Minimize=1\r\n");
 
     TSettings back = ReadSettings(dir.Path("Quorvane.ini"));
     EXPECT_EQ(back.BonDriver, s.BonDriver); // written as "Bondriver", read as "BonDriver"
@@ -55,8 +56,9 @@ TEST(SettingsFile, WritesEveryKeyInItsOrderAndSpelling) {
 
 TEST(SettingsFile, KeepsOtherSectionsAndReadsOldSpellings) {
     qvtest::TTempDir dir;
-    std::string path = dir.Write("Quorvane.ini",
-                                 "[Mine]\r\nkeep=yes\r\n[SYSTEM]\r\nport=abc\r\nBONDRIVER=a.dll b.dll\r\nMINIMIZE=0\r\n");
+    std::string path = dir.Write(
+        "Quorvane.ini",
+        "[Mine]\r\nkeep=yes\r\n[SYSTEM]\r\nport=abc\r\nBONDRIVER=a.dll b.dll\r\nMINIMIZE=0\r\n");
     TSettings s = ReadSettings(path);
     EXPECT_EQ(s.Port, 45000); // not a number: the default
     EXPECT_EQ(s.BonDriver, (TStringList{"a.dll", "b.dll"}));
@@ -73,7 +75,8 @@ TEST(SettingsFile, AFileSavedWithAByteOrderMarkKeepsItsSettingsAndItsEncoding) {
     const std::string text = "[Mine]\r\nkeep=yes\r\n\r\n"
                              "[System]\r\nPort=40000\r\nBondriver=C:\\TV\\BonDriver_T.dll\r\n"
                              "Dir=D:\\録画\r\nTVTest=C:\\TV\\TVTest.exe\r\nMinimize=1\r\n";
-    for (TTextEncoding encoding : {TTextEncoding::Utf8Bom, TTextEncoding::Utf16LE, TTextEncoding::Utf16BE}) {
+    for (TTextEncoding encoding :
+         {TTextEncoding::Utf8Bom, TTextEncoding::Utf16LE, TTextEncoding::Utf16BE}) {
         qvtest::TTempDir dir;
         std::string path = dir.Write("Quorvane.ini", EncodeTextFile(text, encoding));
         TSettings s = ReadSettings(path);
@@ -87,7 +90,8 @@ TEST(SettingsFile, AFileSavedWithAByteOrderMarkKeepsItsSettingsAndItsEncoding) {
         WriteSettings(path, s);
         TDecodedText back = DecodeTextFile(dir.Read("Quorvane.ini"));
         EXPECT_EQ(back.Encoding, encoding);
-        EXPECT_EQ(back.Utf8.rfind("[Mine]\r\nkeep=yes\r\n\r\n[System]\r\nPort=40001\r\n", 0), 0u) << back.Utf8;
+        EXPECT_EQ(back.Utf8.rfind("[Mine]\r\nkeep=yes\r\n\r\n[System]\r\nPort=40001\r\n", 0), 0u)
+            << back.Utf8;
         EXPECT_EQ(ReadSettings(path).Dir, s.Dir);
     }
 }

@@ -15,15 +15,17 @@ class SuspendArgs : public testing::TestWithParam<TCase> {};
 
 TEST_P(SuspendArgs, CallsTheSuspendFunctionAsTheCommandLineAsks) {
     std::vector<bool> calls;
-    int code = qv::RunSuspend(GetParam().arguments, [&](bool hibernate) { calls.push_back(hibernate); });
+    int code =
+        qv::RunSuspend(GetParam().arguments, [&](bool hibernate) { calls.push_back(hibernate); });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(calls, GetParam().calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SuspendArgs,
-                         testing::Values(TCase{0, {false}},  // "suspend.exe": sleep
-                                         TCase{1, {true}},   // "suspend.exe 1" or "suspend.exe 0": hibernate
-                                         TCase{2, {}},       // two arguments: nothing
-                                         TCase{5, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SuspendArgs,
+    testing::Values(TCase{0, {false}}, // "suspend.exe": sleep
+                    TCase{1, {true}},  // "suspend.exe 1" or "suspend.exe 0": hibernate
+                    TCase{2, {}},      // two arguments: nothing
+                    TCase{5, {}}));
 
 } // namespace

@@ -140,8 +140,8 @@ void TWin32ViewerPlatform::SleepMs(int ms) {
 
 namespace qv {
 
-std::unique_ptr<ILaunchedProcess> TWin32ViewerPlatform::StartProcess(const std::string& commandLine,
-                                                                      const std::string& currentDir) {
+std::unique_ptr<ILaunchedProcess>
+TWin32ViewerPlatform::StartProcess(const std::string& commandLine, const std::string& currentDir) {
     HANDLE cancel = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!cancel) return nullptr;
     // TVTest starts shown the way the host itself was started.

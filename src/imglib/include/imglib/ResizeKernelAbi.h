@@ -21,8 +21,12 @@ struct TWeightEntry {
 
 // Static: the image library compiles this header into code for several
 // instruction sets, whose copies must not be merged.
-static inline const float* EntryWeights(const TWeightEntry* e) { return reinterpret_cast<const float*>(e + 1); }
-static inline float* EntryWeights(TWeightEntry* e) { return reinterpret_cast<float*>(e + 1); }
+static inline const float* EntryWeights(const TWeightEntry* e) {
+    return reinterpret_cast<const float*>(e + 1);
+}
+static inline float* EntryWeights(TWeightEntry* e) {
+    return reinterpret_cast<float*>(e + 1);
+}
 
 // A weight table is an index: one pointer per output position to its entry.
 // The entries lie one after another in one block that starts with entry 0.
@@ -46,20 +50,20 @@ struct TResizeJob {
     uint8_t* Dst;
     TWeightTable HorzWeights;
     TWeightTable VertWeights;
-    uint8_t* HorzWork;          // one slice of HorzWorkSize per worker
-    uint8_t* VertWork;          // one slice of VertWorkSize per worker
+    uint8_t* HorzWork; // one slice of HorzWorkSize per worker
+    uint8_t* VertWork; // one slice of VertWorkSize per worker
     TTileEntry* ColTiles;
     TTileEntry* RowTiles;
-    const float* DecodeTable;   // linear engines: sRGB sample -> linear level
-    const uint16_t* EncodeTable;// linear engines: linear level -> sRGB sample
+    const float* DecodeTable;    // linear engines: sRGB sample -> linear level
+    const uint16_t* EncodeTable; // linear engines: linear level -> sRGB sample
     int32_t SrcWidth;
     int32_t SrcHeight;
     int32_t DstWidth;
     int32_t DstHeight;
     int32_t SrcStride;
     int32_t DstStride;
-    int32_t HorzStep;           // byte step of the horizontal table
-    int32_t SrcStride2;         // the vertical table's step when the width stays
+    int32_t HorzStep;   // byte step of the horizontal table
+    int32_t SrcStride2; // the vertical table's step when the width stays
     int32_t HorzWorkSize;
     int32_t VertWorkSize;
     int32_t TileCount;
@@ -77,24 +81,24 @@ struct TResizeInfo {
     TVertWorkSizeFunc VertWorkSize; // bytes of vertical work area per worker
     const void* Reserved8;
     const void* Reserved12;
-    TJobProc Kernel8;               // 8-bit sources
+    TJobProc Kernel8; // 8-bit sources
     const void* Reserved20;
     const void* Reserved24;
-    TJobProc Kernel16;              // 16-bit sources on the scale 0..16320
-    int32_t TileWidth;              // output pixels
-    int32_t TileHeight;             // output rows
-    int32_t VertWeightStep;         // bytes between rows of horizontally filtered data
+    TJobProc Kernel16;      // 16-bit sources on the scale 0..16320
+    int32_t TileWidth;      // output pixels
+    int32_t TileHeight;     // output rows
+    int32_t VertWeightStep; // bytes between rows of horizontally filtered data
 };
 
 typedef const TResizeInfo* (*TResizeInfoFunc)(int32_t reserved);
 
 // The pixel formats: the geometry the program and the kernels agree on.
 struct TResizeFormat {
-    const char* InfoName;   // the library's resize-info function
+    const char* InfoName; // the library's resize-info function
     int32_t Channels;
     bool Linear;
     bool Alpha;
-    int32_t HorzStep;       // bytes per source sample in the horizontal table
+    int32_t HorzStep; // bytes per source sample in the horizontal table
     int32_t HorzGroup;
     int32_t VertGroup;
 };
@@ -121,10 +125,12 @@ constexpr int32_t FineLevels = 128;
 constexpr int32_t CoarseBase = 8192;
 
 #if defined(__i386__) || defined(_M_IX86)
-static_assert(sizeof(TResizeJob) == 96 && offsetof(TResizeJob, TileCounter) == 92, "TResizeJob layout");
+static_assert(sizeof(TResizeJob) == 96 && offsetof(TResizeJob, TileCounter) == 92,
+              "TResizeJob layout");
 static_assert(sizeof(TTileEntry) == 16, "TTileEntry layout");
 static_assert(offsetof(TResizeInfo, Kernel8) == 16 && offsetof(TResizeInfo, Kernel16) == 28 &&
-                  offsetof(TResizeInfo, TileWidth) == 32 && offsetof(TResizeInfo, TileHeight) == 36 &&
+                  offsetof(TResizeInfo, TileWidth) == 32 &&
+                  offsetof(TResizeInfo, TileHeight) == 36 &&
                   offsetof(TResizeInfo, VertWeightStep) == 40,
               "TResizeInfo layout");
 #endif

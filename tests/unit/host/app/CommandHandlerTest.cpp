@@ -302,7 +302,8 @@ TEST_F(CommandHandlerTest, TheRootServesThePageWithItsGuards) {
 TEST_F(CommandHandlerTest, EveryFileThePageNamesIsServedWithItsType) {
     std::string page = Call("/").Body;
     std::vector<std::string> named;
-    for (size_t at = page.find("\"/web/"); at != std::string::npos; at = page.find("\"/web/", at + 1))
+    for (size_t at = page.find("\"/web/"); at != std::string::npos;
+         at = page.find("\"/web/", at + 1))
         named.push_back(page.substr(at + 1, page.find('"', at + 1) - at - 1));
     EXPECT_GE(named.size(), 5u);
     for (const std::string& path : named) {
@@ -334,8 +335,10 @@ TEST_F(CommandHandlerTest, RefusedBrowserRequestsDoNothing) {
         const char* headerLines;
         const char* body;
     } cases[] = {
-        {"Host: 192.168.1.5:45000\r\nSec-Fetch-Site: cross-site\r\n", "Forbidden: cross-site request"},
-        {"Host: 192.168.1.5:45000\r\nOrigin: http://evil.example\r\n", "Forbidden: request from another site"},
+        {"Host: 192.168.1.5:45000\r\nSec-Fetch-Site: cross-site\r\n",
+         "Forbidden: cross-site request"},
+        {"Host: 192.168.1.5:45000\r\nOrigin: http://evil.example\r\n",
+         "Forbidden: request from another site"},
         {"Host: evil.example:45000\r\n", "Forbidden: unknown host name"},
     };
     for (const Case& c : cases) {
@@ -354,8 +357,9 @@ TEST_F(CommandHandlerTest, RefusedBrowserRequestsDoNothing) {
 TEST_F(CommandHandlerTest, ThePhoneAppAndThePageThemselvesPass) {
     StartViewer();
     FHandler.SetComputerName("MyPC");
-    const char* app = "Host: 192.168.1.5:45000\r\nConnection: Keep-Alive\r\nAccept-Encoding: gzip\r\n"
-                      "User-Agent: Dalvik/2.1.0 (Linux; U; Android 13)\r\n";
+    const char* app =
+        "Host: 192.168.1.5:45000\r\nConnection: Keep-Alive\r\nAccept-Encoding: gzip\r\n"
+        "User-Agent: Dalvik/2.1.0 (Linux; U; Android 13)\r\n";
     const char* page = "Host: mypc:45000\r\nSec-Fetch-Site: same-origin\r\nSec-Fetch-Mode: cors\r\n"
                        "Referer: http://mypc:45000/\r\n";
     EXPECT_EQ(Call("/ButtonDown?button=5", "GET", app).Body, "OK");

@@ -161,7 +161,8 @@ TEST_F(HostTest, AFloodOfOtherDatagramsNeverKeepsTheProbesWaiting) {
     if (udp == 0) GTEST_SKIP() << NoDiscoveryPort;
 
     TSocket flood = TSocket::BindUdp(0), phone = TSocket::BindUdp(0);
-    const std::string junk[] = {"", "QuorvaneScan\n", "quorvanescan", "QuorvaneServer", std::string(1500, 'x')};
+    const std::string junk[] = {"", "QuorvaneScan\n", "quorvanescan", "QuorvaneServer",
+                                std::string(1500, 'x')};
     constexpr int Probes = 13, JunkPerProbe = 100;
     int answered = 0;
     for (int probe = 0; probe < Probes; ++probe) {
@@ -209,7 +210,10 @@ TEST_F(HostTest, ClosesARunningViewerThroughThePlugIn) {
 // this date, each two hours long.
 std::string DatedPackets(int year, int month, int day, int hour) {
     char text[40];
-    std::snprintf(text, sizeof text, "\x47" "DATE %04d-%02d-%02d %02d", year, month, day, hour);
+    std::snprintf(text, sizeof text,
+                  "\x47"
+                  "DATE %04d-%02d-%02d %02d",
+                  year, month, day, hour);
     std::string packet(188, '\0');
     packet.replace(0, std::strlen(text), text);
     return packet + packet;
@@ -217,8 +221,9 @@ std::string DatedPackets(int year, int month, int day, int hour) {
 
 TEST_F(HostTest, AGuideThatFailsAtTheStartIsToldOnceAndBuiltByALaterRequest) {
     TServerSettings s = Settings();
-    s.BonDriverPaths = {WriteDriver(
-        FDir, "BonDriver_T", {";#SPACE(0,UHF)", "A,0,13,0,0,101,4,16625,1", "B,0,14,0,0,2,10,100,1"})};
+    s.BonDriverPaths = {
+        WriteDriver(FDir, "BonDriver_T",
+                    {";#SPACE(0,UHF)", "A,0,13,0,0,101,4,16625,1", "B,0,14,0,0,2,10,100,1"})};
     s.EpgDllPath = ProgramDir() + "/EpgFake.dll";
     s.EpgDataDir = FDir.Path("EpgData");
     FDir.Write("EpgData/epg.dat", DatedPackets(2026, 13, 1, 20));
@@ -247,9 +252,11 @@ TEST_F(HostTest, PowerOnStartsTVTestWithTheSettingsOfTheLastStart) {
     ASSERT_EQ(FHost.StartServers(s), TStartResult::Started);
     FHost.LaunchViewer();
     ASSERT_TRUE(Eventually([&] { return FViewer.OpenWaits() == 1; }));
-    const std::string folder = s.TVTestPath.substr(0, s.TVTestPath.size() - std::string("TVTest.exe").size());
+    const std::string folder =
+        s.TVTestPath.substr(0, s.TVTestPath.size() - std::string("TVTest.exe").size());
     EXPECT_THAT(FViewer.Log(),
-                ::testing::ElementsAre("start " + s.TVTestPath + " /tvtpipe /tvtplay /f in " + folder, "affinity 3"));
+                ::testing::ElementsAre(
+                    "start " + s.TVTestPath + " /tvtpipe /tvtplay /f in " + folder, "affinity 3"));
 }
 
 } // namespace

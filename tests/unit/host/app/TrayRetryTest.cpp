@@ -46,13 +46,14 @@ const TTrayAttempt kOk{true, 0}, kTimeout{false, 1460}, kNoCode{false, 0}, kDeni
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrayRetry,
-    testing::Values(TCase{"success", {kOk}, {}, true, 1, 0},
-                    TCase{"failureWithoutCodeCountsAsSuccess", {kNoCode}, {}, true, 1, 0},
-                    TCase{"otherErrorEndsAtOnce", {kDenied}, {}, false, 1, 0},
-                    TCase{"timeoutThenSuccess", {kTimeout, kOk}, {false}, true, 2, 1},
-                    TCase{"timeoutButItTookEffect", {kTimeout}, {true}, true, 1, 1},
-                    TCase{"timeoutThenOtherError", {kTimeout, kDenied}, {false}, false, 2, 1},
-                    TCase{"fourRetriesAtMost", {kTimeout}, {false, false, false, false}, false, 5, 4}),
+    testing::Values(
+        TCase{"success", {kOk}, {}, true, 1, 0},
+        TCase{"failureWithoutCodeCountsAsSuccess", {kNoCode}, {}, true, 1, 0},
+        TCase{"otherErrorEndsAtOnce", {kDenied}, {}, false, 1, 0},
+        TCase{"timeoutThenSuccess", {kTimeout, kOk}, {false}, true, 2, 1},
+        TCase{"timeoutButItTookEffect", {kTimeout}, {true}, true, 1, 1},
+        TCase{"timeoutThenOtherError", {kTimeout, kDenied}, {false}, false, 2, 1},
+        TCase{"fourRetriesAtMost", {kTimeout}, {false, false, false, false}, false, 5, 4}),
     [](const testing::TestParamInfo<TCase>& info) { return info.param.name; });
 
 } // namespace

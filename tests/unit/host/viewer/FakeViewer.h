@@ -85,7 +85,7 @@ class TFakeViewerPlatform : public IViewerPlatform {
     int OpenWaits();
 
     uint32_t RegisterMessage(const std::string& name) override {
-        return name == MessageName    ? FakeViewerMsg
+        return name == MessageName          ? FakeViewerMsg
                : name == TvtPlayMessageName ? FakeTvtPlayMsg
                                             : 0;
     }
@@ -180,8 +180,8 @@ class TFakeLaunchedProcess : public ILaunchedProcess {
     uint32_t FPid;
 };
 
-inline std::unique_ptr<ILaunchedProcess> TFakeViewerPlatform::StartProcess(const std::string& commandLine,
-                                                                           const std::string& currentDir) {
+inline std::unique_ptr<ILaunchedProcess>
+TFakeViewerPlatform::StartProcess(const std::string& commandLine, const std::string& currentDir) {
     Write("start " + commandLine + " in " + currentDir);
     if (!CanStartProcesses) return nullptr;
     return std::make_unique<TFakeLaunchedProcess>(*this, NextProcessId++);

@@ -54,9 +54,11 @@ class LaunchTest : public ::testing::Test {
     }
     // Waiting for TVTest to end; the fake's log tells what happened otherwise.
     ::testing::AssertionResult Started() {
-        if (Eventually([&] { return FPlatform.OpenWaits() == 1; })) return ::testing::AssertionSuccess();
+        if (Eventually([&] { return FPlatform.OpenWaits() == 1; }))
+            return ::testing::AssertionSuccess();
         auto failure = ::testing::AssertionFailure() << "no wait began; the fake saw:";
-        for (const std::string& line : FPlatform.Log()) failure << " [" << line << "]";
+        for (const std::string& line : FPlatform.Log())
+            failure << " [" << line << "]";
         return failure;
     }
     TFakeViewerPlatform FPlatform;
