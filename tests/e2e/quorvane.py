@@ -332,3 +332,19 @@ class ViewerSlot:
         # Quorvane's watch of the viewer process clears its bookkeeping once the process has gone.
         wait_until(lambda: self.host.get("/GetDuration") == (200, "ERROR"), 20, "Quorvane to let go of the viewer",
                    interval=0.1)
+
+
+def serving(wine, site, port):
+    """For a module's host fixture: Quorvane with the site's settings, running until the module ends."""
+    require_built()
+    with Quorvane(wine, site.root / "quorvane", port, site.settings(port)) as quorvane:
+        yield quorvane
+
+
+def viewer_slots(wine, host, site, root):
+    """For a module's viewers fixture: a ViewerSlot, its stand-in stopped when the module ends."""
+    slot = ViewerSlot(wine, host, site, root)
+    try:
+        yield slot
+    finally:
+        slot.stop()

@@ -14,7 +14,7 @@ import pytest
 from browser import LANDSCAPE, OTHER_SITE, PORTRAIT, REBOUND_NAME, Phone, require_browser
 from halvexa import CMD_BUTTON_DOWN, CMD_SET_VOLUME
 from layouts import Caption, Layout, Picture, decode_stream, fixture_layout, png, png_size
-from quorvane import CHANNEL_NUMBERS, DEFAULT_LAYOUT, ROWS, Quorvane, Site, ViewerSlot, require_built
+from quorvane import CHANNEL_NUMBERS, DEFAULT_LAYOUT, Quorvane, require_built, ROWS, Site, viewer_slots
 from winehelp import wait_until, windows_path
 
 PORT = 45131
@@ -51,11 +51,7 @@ def fixture_file(host):
 
 @pytest.fixture(scope="module")
 def viewers(wine, host, site, tmp_path_factory):
-    slot = ViewerSlot(wine, host, site, tmp_path_factory.mktemp("viewers"))
-    try:
-        yield slot
-    finally:
-        slot.stop()
+    yield from viewer_slots(wine, host, site, tmp_path_factory.mktemp("viewers"))
 
 
 @pytest.fixture(scope="module")

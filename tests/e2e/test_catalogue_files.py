@@ -6,7 +6,7 @@ stand-in run under Wine; what reached the viewer is read from the stand-in's
 journal."""
 import pytest
 
-from quorvane import Quorvane, Site, ViewerSlot, require_built
+from quorvane import Quorvane, serving, Site, viewer_slots
 from winehelp import windows_path
 
 PORT = 45131
@@ -42,18 +42,12 @@ def site(tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def host(wine, site):
-    require_built()
-    with Quorvane(wine, site.root / "quorvane", PORT, site.settings(PORT)) as quorvane:
-        yield quorvane
+    yield from serving(wine, site, PORT)
 
 
 @pytest.fixture(scope="module")
 def viewers(wine, host, site, tmp_path_factory):
-    slot = ViewerSlot(wine, host, site, tmp_path_factory.mktemp("viewers"))
-    try:
-        yield slot
-    finally:
-        slot.stop()
+    yield from viewer_slots(wine, host, site, tmp_path_factory.mktemp("viewers"))
 
 
 def barrier(host, standin, since):

@@ -11,7 +11,7 @@ from concurrent.futures import ThreadPoolExecutor
 import pytest
 
 from halvexa import CMD_BUTTON_DOWN, CMD_SET_VOLUME, MESSAGE_NAME, TVTPLAY_MESSAGE_NAME
-from quorvane import CHANNEL_NUMBERS, ROWS, Quorvane, Site, ViewerSlot, require_built
+from quorvane import CHANNEL_NUMBERS, Quorvane, ROWS, serving, Site, viewer_slots
 from winehelp import windows_path
 
 PORT = 45101
@@ -26,18 +26,12 @@ def site(tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def host(wine, site):
-    require_built()
-    with Quorvane(wine, site.root / "quorvane", PORT, site.settings(PORT)) as quorvane:
-        yield quorvane
+    yield from serving(wine, site, PORT)
 
 
 @pytest.fixture(scope="module")
 def viewers(wine, host, site, tmp_path_factory):
-    slot = ViewerSlot(wine, host, site, tmp_path_factory.mktemp("viewers"))
-    try:
-        yield slot
-    finally:
-        slot.stop()
+    yield from viewer_slots(wine, host, site, tmp_path_factory.mktemp("viewers"))
 
 
 # --- buttons, volume, paths, TvtPlay's numbers ----------------------------------------------------

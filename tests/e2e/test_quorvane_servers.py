@@ -22,7 +22,7 @@ from pathlib import Path
 
 import pytest
 
-from quorvane import FIRST_DISCOVERY_PORT, ROWS, Quorvane, Site, probe, require_built
+from quorvane import FIRST_DISCOVERY_PORT, probe, Quorvane, ROWS, serving, Site
 from winehelp import wait_until
 
 PORT = 45102
@@ -75,9 +75,7 @@ def site(tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def host(wine, site, discovery_port):
-    require_built()
-    with Quorvane(wine, site.root / "quorvane", PORT, site.settings(PORT)) as quorvane:
-        yield quorvane
+    yield from serving(wine, site, PORT)
 
 
 def announcing(port):
