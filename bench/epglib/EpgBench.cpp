@@ -27,8 +27,8 @@ namespace {
 
 constexpr size_t SectionsPerFile = 15000; // some 10 MB
 
-TEitSectionSpec ScheduleSection(uint16_t service, uint8_t table, uint8_t number, uint8_t version) {
-    TEitSectionSpec s;
+TEitSectionPlan ScheduleSection(uint16_t service, uint8_t table, uint8_t number, uint8_t version) {
+    TEitSectionPlan s;
     s.TableId = table;
     s.OriginalNetworkId = uint16_t(service < 100 ? 4 : 32736);
     s.TransportStreamId = uint16_t(16384 + service / 8);
@@ -36,7 +36,7 @@ TEitSectionSpec ScheduleSection(uint16_t service, uint8_t table, uint8_t number,
     s.Version = version;
     s.SectionNumber = s.LastSectionNumber = number;
     for (int e = 0; e < 4; ++e) {
-        TEitEventSpec ev;
+        TEitEventPlan ev;
         ev.EventId = uint16_t((table - 0x50) * 1024 + number * 4 + e);
         const int minutes = (table - 0x50) * 1440 + number * 180 / 8 + e * 45;
         ev.Year = 2026, ev.Month = 12, ev.Day = 1 + minutes / 1440 % 28;
@@ -55,7 +55,7 @@ class TFolderWriter {
   public:
     TFolderWriter(fs::path folder, size_t total) : FFolder(std::move(folder)), FTotal(total) {}
     bool Full() const { return FWritten >= FTotal; }
-    void Add(const TEitSectionSpec& s) {
+    void Add(const TEitSectionPlan& s) {
         FWriter.AddSection(BuildEitSection(s));
         if (++FSections == SectionsPerFile) Flush();
     }

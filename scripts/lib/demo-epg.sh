@@ -5,6 +5,6 @@ qv_demo_epg() {
   local demo=$1 bin=$2
   rm -rf "$demo/EPG" && mkdir -p "$demo/EPG"
   cp "$bin/EpgDataCap3.dll" "$demo/Quorvane/"
-  python3 "$QV_ROOT/scripts/lib/demo_epg.py" "$QV_ROOT"/demo/drivers/*.ch2 >"$demo/epg.spec"
-  wine "$bin/make-epg.exe" "Z:${demo//\//\\}\\epg.spec" "Z:${demo//\//\\}\\EPG\\demo.dat" </dev/null
+  python3 "$QV_ROOT/scripts/lib/demo_epg.py" "$QV_ROOT"/demo/drivers/*.ch2 >"$demo/epg-plan.txt"
+  wine "$bin/make-epg.exe" "Z:${demo//\//\\}\\epg-plan.txt" "Z:${demo//\//\\}\\EPG\\demo.dat" </dev/null
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""make-epg's spec for the demo: for every channel of the given channel files
+"""make-epg's plan for the demo: for every channel of the given channel files
 (UTF-8, as kept in demo/drivers), present/following and a schedule of the
 next hours, placed around the current local time, so each channel lists the
 programme on air and the next one.
-    demo_epg.py CHANNEL_FILE... > SPEC"""
+    demo_epg.py CHANNEL_FILE... > PLAN"""
 import datetime
 import sys
 

@@ -37,7 +37,7 @@ def hhmm(t):
 
 
 class Guide:
-    """Programmes around now, for make-epg's spec and for the rows they give."""
+    """Programmes around now, for make-epg's plan and for the rows they give."""
 
     def __init__(self):
         self.now = minute(datetime.datetime.now())
@@ -54,9 +54,9 @@ class Guide:
 
     def write(self, folder, name):
         folder.mkdir(parents=True, exist_ok=True)
-        spec = folder.parent / (name + ".spec")
-        spec.write_text("\n".join(self.lines) + "\n", encoding="utf-8")
-        return windows_path(spec), windows_path(folder / name)
+        plan = folder.parent / (name + ".plan.txt")
+        plan.write_text("\n".join(self.lines) + "\n", encoding="utf-8")
+        return windows_path(plan), windows_path(folder / name)
 
 
 def make_epg(wine, guide, folder, name):

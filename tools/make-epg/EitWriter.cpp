@@ -20,7 +20,7 @@ void Put16(std::vector<uint8_t>& out, unsigned value) {
     out.push_back(uint8_t(value));
 }
 
-std::vector<uint8_t> ShortEventDescriptor(const TEitEventSpec& e) {
+std::vector<uint8_t> ShortEventDescriptor(const TEitEventPlan& e) {
     const std::vector<uint8_t> name = EncodeAribText(e.Title), text = EncodeAribText(e.Text);
     if (name.size() > 255 || text.size() > 255 || name.size() + text.size() + 5 > 255)
         throw std::length_error("title and text of event " + std::to_string(e.EventId) +
@@ -33,7 +33,7 @@ std::vector<uint8_t> ShortEventDescriptor(const TEitEventSpec& e) {
     return d;
 }
 
-void PutEvent(std::vector<uint8_t>& out, const TEitEventSpec& e) {
+void PutEvent(std::vector<uint8_t>& out, const TEitEventPlan& e) {
     Put16(out, e.EventId);
     if (e.StartKnown) {
         Put16(out, ModifiedJulianDate(e.Year, e.Month, e.Day));
@@ -66,17 +66,17 @@ uint16_t ModifiedJulianDate(int year, int month, int day) {
     return uint16_t(era * 146097 + int(doe) - 719468 + 40587);
 }
 
-std::vector<uint8_t> BuildEitSection(const TEitSectionSpec& spec) {
-    std::vector<uint8_t> s = {spec.TableId, 0, 0};
-    Put16(s, spec.ServiceId);
-    s.push_back(uint8_t(0xC1 | (spec.Version & 0x1F) << 1)); // current
-    s.push_back(spec.SectionNumber);
-    s.push_back(spec.LastSectionNumber);
-    Put16(s, spec.TransportStreamId);
-    Put16(s, spec.OriginalNetworkId);
-    s.push_back(spec.LastSectionNumber); // segment_last_section_number
-    s.push_back(spec.TableId);           // last_table_id
-    for (const TEitEventSpec& e : spec.Events)
+std::vector<uint8_t> BuildEitSection(const TEitSectionPlan& plan) {
+    std::vector<uint8_t> s = {plan.TableId, 0, 0};
+    Put16(s, plan.ServiceId);
+    s.push_back(uint8_t(0xC1 | (plan.Version & 0x1F) << 1)); // current
+    s.push_back(plan.SectionNumber);
+    s.push_back(plan.LastSectionNumber);
+    Put16(s, plan.TransportStreamId);
+    Put16(s, plan.OriginalNetworkId);
+    s.push_back(plan.LastSectionNumber); // segment_last_section_number
+    s.push_back(plan.TableId);           // last_table_id
+    for (const TEitEventPlan& e : plan.Events)
         PutEvent(s, e);
     const size_t length = s.size() - 3 + 4;
     if (length > 4093) throw std::length_error("the events do not fit into one EIT section");

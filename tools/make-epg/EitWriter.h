@@ -8,7 +8,7 @@
 
 namespace qv {
 
-struct TEitEventSpec {
+struct TEitEventPlan {
     uint16_t EventId = 0;
     bool StartKnown = true;
     int Year = 2026, Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0; // Japan time
@@ -19,17 +19,17 @@ struct TEitEventSpec {
     std::u16string Title, Text;
 };
 
-struct TEitSectionSpec {
+struct TEitSectionPlan {
     uint8_t TableId = 0x4E; // 0x4E/0x4F present/following, 0x50-0x6F schedule
     uint16_t OriginalNetworkId = 0, TransportStreamId = 0, ServiceId = 0;
     uint8_t Version = 0;
     uint8_t SectionNumber = 0, LastSectionNumber = 0;
-    std::vector<TEitEventSpec> Events;
+    std::vector<TEitEventPlan> Events;
 };
 
 // One whole section with its CRC. Throws std::length_error when the events
 // do not fit into 4096 bytes.
-std::vector<uint8_t> BuildEitSection(const TEitSectionSpec& spec);
+std::vector<uint8_t> BuildEitSection(const TEitSectionPlan& plan);
 
 // Appends the CRC of the section's bytes, which must be all but the CRC.
 void AppendCrc(std::vector<uint8_t>& section);

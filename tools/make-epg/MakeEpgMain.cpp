@@ -1,8 +1,8 @@
-// make-epg SPEC OUTPUT [--hold-ms=N]: writes a .dat file of EIT sections as
+// make-epg PLAN OUTPUT [--hold-ms=N]: writes a .dat file of EIT sections as
 // the EPG data folder holds them. With --hold-ms the file is written as a
 // recorder rewrites it: opened without sharing (on Windows), half written,
 // held N ms ("holding" is printed then), then finished and closed.
-// The spec is UTF-8 text, one item a line:
+// The plan is UTF-8 text, one item a line:
 //
 //   # a comment
 //   section TABLE onid=N tsid=N sid=N [version=N] [number=N] [pid=N]
@@ -44,8 +44,8 @@ long Number(const std::string& text) {
     return value;
 }
 
-TEitSectionSpec ReadSection(std::istringstream& line, uint16_t& pid) {
-    TEitSectionSpec s;
+TEitSectionPlan ReadSection(std::istringstream& line, uint16_t& pid) {
+    TEitSectionPlan s;
     std::string word;
     line >> word;
     s.TableId = uint8_t(Number(word));
@@ -73,8 +73,8 @@ TEitSectionSpec ReadSection(std::istringstream& line, uint16_t& pid) {
     return s;
 }
 
-TEitEventSpec ReadEvent(std::istringstream& line) {
-    TEitEventSpec e;
+TEitEventPlan ReadEvent(std::istringstream& line) {
+    TEitEventPlan e;
     std::string start, duration, word;
     line >> word >> start >> duration;
     e.EventId = uint16_t(Number(word));
@@ -106,7 +106,7 @@ TEitEventSpec ReadEvent(std::istringstream& line) {
 
 std::string MakePackets(std::istream& in) {
     std::ostringstream out;
-    std::vector<std::pair<uint16_t, TEitSectionSpec>> sections;
+    std::vector<std::pair<uint16_t, TEitSectionPlan>> sections;
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
         if (!text.empty() && text.back() == '\r') text.pop_back();
@@ -116,7 +116,7 @@ std::string MakePackets(std::istream& in) {
         try {
             if (kind == "section") {
                 uint16_t pid;
-                TEitSectionSpec s = ReadSection(line, pid);
+                TEitSectionPlan s = ReadSection(line, pid);
                 sections.emplace_back(pid, std::move(s));
             } else if (kind == "event" && !sections.empty()) {
                 sections.back().second.Events.push_back(ReadEvent(line));
@@ -129,7 +129,7 @@ std::string MakePackets(std::istream& in) {
     }
     // Each table's last section number, as the sections give it.
     std::map<std::tuple<uint16_t, uint16_t, uint16_t, uint8_t>, uint8_t> last;
-    auto table = [](const TEitSectionSpec& s) {
+    auto table = [](const TEitSectionPlan& s) {
         return std::make_tuple(s.OriginalNetworkId, s.TransportStreamId, s.ServiceId, s.TableId);
     };
     for (auto& [pid, s] : sections)
@@ -205,7 +205,7 @@ int Run(const std::vector<std::filesystem::path>& args) {
             files.push_back(a);
     }
     if (files.size() != 2 || holdMs < -1) {
-        std::cerr << "usage: make-epg SPEC OUTPUT.dat [--hold-ms=N]\n";
+        std::cerr << "usage: make-epg PLAN OUTPUT.dat [--hold-ms=N]\n";
         return 2;
     }
     try {

@@ -16,8 +16,8 @@ namespace {
 constexpr uint16_t Onid = 4, Tsid = 16625;
 
 // Three services' sections, the middle one long enough for several packets.
-std::vector<TEitSectionSpec> ThreeServices() {
-    std::vector<TEitEventSpec> many;
+std::vector<TEitSectionPlan> ThreeServices() {
+    std::vector<TEitEventPlan> many;
     for (uint16_t i = 0; i < 30; ++i)
         many.push_back(Event(i, i / 2, (i % 2) * 30, 1800,
                              "長い番組名のドラマ 第" + std::to_string(i) + "回"));
@@ -141,7 +141,7 @@ TEST(DamagedInput, ImpossibleTimesAreReportedAsUnknown) {
     // Hour 25, a BCD digit A, and a duration of 60 minutes: all with a
     // correct CRC, as a broken multiplexer might send them.
     TEpgInstance epg;
-    std::vector<TEitEventSpec> events = {Event(1, 20, 0, 60, "a"), Event(2, 20, 0, 60, "b"),
+    std::vector<TEitEventPlan> events = {Event(1, 20, 0, 60, "a"), Event(2, 20, 0, 60, "b"),
                                          Event(3, 20, 0, 60, "c")};
     std::vector<uint8_t> section = BuildEitSection(Section(0x4E, Onid, Tsid, 1, events));
     section[14 + 4] = 0x25;                 // event 1 start hour

@@ -11,7 +11,7 @@ namespace {
 constexpr uint16_t Onid = 4, Tsid = 16625, Sid = 101;
 
 TEST(EitRoundTrip, EveryFieldOfAnEventArrives) {
-    TEitEventSpec news = Event(0x1234, 20, 45, 5430, "[字]ニュース７");
+    TEitEventPlan news = Event(0x1234, 20, 45, 5430, "[字]ニュース７");
     news.Second = 30;
     news.FreeCA = true;
     news.Text = u"きょうの出来事";
@@ -41,7 +41,7 @@ TEST(EitRoundTrip, DatesAcrossTheYearsConvert) {
     } cases[] = {
         {2000, 2, 29, 2}, {2024, 12, 31, 2}, {2025, 1, 1, 3}, {2038, 4, 22, 4}, {1970, 1, 1, 4}};
     for (const TCase& c : cases) {
-        TEitEventSpec e = Event(1, 0, 0, 60, "x");
+        TEitEventPlan e = Event(1, 0, 0, 60, "x");
         e.Year = c.Year, e.Month = c.Month, e.Day = c.Day;
         TEpgInstance epg;
         Feed(epg, Packets({Section(0x4E, Onid, Tsid, Sid, {e})}));
@@ -56,14 +56,14 @@ TEST(EitRoundTrip, DatesAcrossTheYearsConvert) {
 TEST(EitRoundTrip, SectionsOverManyPacketsAndSeveralInOnePacket) {
     // 40 events with long titles: one section of some 2 KB over 12 packets,
     // then small sections that share packets with its tail and each other.
-    std::vector<TEitEventSpec> day;
+    std::vector<TEitEventPlan> day;
     std::vector<std::string> titles;
     for (uint16_t i = 0; i < 40; ++i) {
         titles.push_back("番組" + std::to_string(i) + " 長いタイトルのドラマ・第" +
                          std::to_string(i) + "話");
         day.push_back(Event(100 + i, i / 2, (i % 2) * 30, 1800, titles.back()));
     }
-    std::vector<TEitSectionSpec> sections = {Section(0x50, Onid, Tsid, Sid, day)};
+    std::vector<TEitSectionPlan> sections = {Section(0x50, Onid, Tsid, Sid, day)};
     for (uint16_t s = 0; s < 5; ++s)
         sections.push_back(
             Section(0x4E, Onid, Tsid, uint16_t(200 + s), {Event(1, 21, 0, 60, "短")}));
@@ -128,12 +128,12 @@ TEST(EitRoundTrip, AnEventInSeveralTablesIsKeptOnceFromPresentFollowingFirst) {
 }
 
 TEST(EitRoundTrip, UnknownStartsAndDurationsAndFreeCAAreReported) {
-    TEitEventSpec noStart = Event(1, 0, 0, 600, "開始未定");
+    TEitEventPlan noStart = Event(1, 0, 0, 600, "開始未定");
     noStart.StartKnown = false;
-    TEitEventSpec noDuration = Event(2, 22, 0, 0, "終了未定");
+    TEitEventPlan noDuration = Event(2, 22, 0, 0, "終了未定");
     noDuration.DurationKnown = false;
     noDuration.FreeCA = true;
-    TEitEventSpec noTitle = Event(3, 21, 0, 600, "");
+    TEitEventPlan noTitle = Event(3, 21, 0, 600, "");
     noTitle.HasTitle = false;
     TEpgInstance epg;
     Feed(epg, Packets({Section(0x4E, Onid, Tsid, Sid, {noStart, noDuration, noTitle})}));

@@ -40,7 +40,7 @@ TEST_F(EpgDllHostTest, TheHostListsTheProgrammesOnAirAndNextFromTheFolder) {
         Bytes(Packets(
             {Section(0x4E, 32736, 32736, 1024, {Event(1, 20, 0, 3600, "[字]ニュース７")}, 0, 0),
              Section(0x4E, 32736, 32736, 1024, {Event(2, 21, 0, 1800, "[新]ドラマ１０")}, 0, 1)})));
-    TEitEventSpec pay = Event(12, 20, 0, 3600, "有料の映画");
+    TEitEventPlan pay = Event(12, 20, 0, 3600, "有料の映画");
     pay.FreeCA = true;
     folder.Write("bs.dat", Bytes(Packets({Section(0x50, 4, 16625, 101,
                                                   {Event(11, 19, 0, 3600, "終わった番組"), pay,
@@ -62,7 +62,7 @@ TEST_F(EpgDllHostTest, TheHostListsTheProgrammesOnAirAndNextFromTheFolder) {
 TEST_F(EpgDllHostTest, AFileCutShortOrDamagedCostsOnlyItsOwnSections) {
     TTempDir folder;
     // A writer stopped in the middle of the second service's long section.
-    std::vector<TEitEventSpec> many;
+    std::vector<TEitEventPlan> many;
     for (uint16_t i = 0; i < 20; ++i)
         many.push_back(Event(i, i, 0, 3600, "後半の番組 第" + std::to_string(i) + "回"));
     std::vector<uint8_t> half =

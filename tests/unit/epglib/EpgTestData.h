@@ -11,9 +11,9 @@
 
 namespace qvtest {
 
-inline qv::TEitEventSpec Event(uint16_t id, int hour, int minute, uint32_t durationSec,
+inline qv::TEitEventPlan Event(uint16_t id, int hour, int minute, uint32_t durationSec,
                                const std::string& title) {
-    qv::TEitEventSpec e;
+    qv::TEitEventPlan e;
     e.EventId = id;
     e.Year = 2026, e.Month = 12, e.Day = 17, e.Hour = hour, e.Minute = minute;
     e.DurationSec = durationSec;
@@ -21,10 +21,10 @@ inline qv::TEitEventSpec Event(uint16_t id, int hour, int minute, uint32_t durat
     return e;
 }
 
-inline qv::TEitSectionSpec Section(uint8_t tableId, uint16_t onid, uint16_t tsid, uint16_t sid,
-                                   std::vector<qv::TEitEventSpec> events, uint8_t version = 0,
+inline qv::TEitSectionPlan Section(uint8_t tableId, uint16_t onid, uint16_t tsid, uint16_t sid,
+                                   std::vector<qv::TEitEventPlan> events, uint8_t version = 0,
                                    uint8_t number = 0) {
-    qv::TEitSectionSpec s;
+    qv::TEitSectionPlan s;
     s.TableId = tableId;
     s.OriginalNetworkId = onid, s.TransportStreamId = tsid, s.ServiceId = sid;
     s.Version = version;
@@ -33,7 +33,7 @@ inline qv::TEitSectionSpec Section(uint8_t tableId, uint16_t onid, uint16_t tsid
     return s;
 }
 
-inline std::vector<uint8_t> Packets(const std::vector<qv::TEitSectionSpec>& sections,
+inline std::vector<uint8_t> Packets(const std::vector<qv::TEitSectionPlan>& sections,
                                     uint16_t pid = 0x12) {
     qv::TTsPacketWriter writer(pid);
     for (const auto& s : sections)
