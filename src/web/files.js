@@ -3,9 +3,10 @@
 // "/.." first, then "/name" for each sub-folder and the ".ts" files. A tap
 // sends the row's number: into a folder, back up, or play the file.
 
-import { getText } from './api.js';
-import { showFailure, showNotice } from './notice.js';
-import { markChosen, showListMessage, showRows, startLoading, stillWanted } from './listview.js';
+import { HostError, getText } from './api.js';
+import { showDone, showFailure } from './notice.js';
+import { freshState } from './state.js';
+import { holdRows, markChosen, showListMessage, showRows, startLoading, stillWanted } from './listview.js';
 
 const RE_READ = -1;
 
@@ -19,13 +20,20 @@ export function parseFileEntry(entry) {
   return { kind: 'file', label: entry };
 }
 
+// The app's path answers "OK" whether or not TVTest took the file; the
+// state read afterwards tells.
 async function play(index, name, button) {
+  const release = holdRows(button);
   try {
     await getText('/SelectFile', { index });
+    const state = await freshState();
+    if (!state?.viewer) throw new HostError('TVTestが起動していません。');
     markChosen(button);
-    showNotice(`${name} を再生します。`);
+    showDone(`${name} を再生します。`);
   } catch (error) {
     showFailure('再生できませんでした。', error);
+  } finally {
+    release();
   }
 }
 
@@ -35,7 +43,7 @@ export async function showFiles(dir = RE_READ) {
   try {
     text = await getText('/GetFileList', { dir });
   } catch (error) {
-    if (stillWanted(load)) showListMessage(`ファイル一覧を読めませんでした。${error.message}`, { error: true });
+    if (stillWanted(load)) showListMessage('ファイル一覧を読めませんでした。', { error, retry: () => showFiles(RE_READ) });
     return;
   }
   if (!stillWanted(load)) return;
