@@ -8,23 +8,28 @@
 export const CAPTION_MARGIN = 2;
 export const SMALLEST_FRACTION = 0.5;
 
-// The font size at which a caption `width` pixels wide at `size` fits `room`
-// pixels: whole pixels, rounded down, so that the text does fit.
-export function fittedCaptionSize(size, width, room) {
+// The font size at which a caption `width` pixels wide at `size` fits a key
+// `boxWidth` wide less the margins: whole pixels rounded down, so that the
+// text does fit, and never below half of size (rounded up).
+export function fittedCaptionSize(size, width, boxWidth) {
+  const room = Math.max(boxWidth - 2 * CAPTION_MARGIN, 0);
   if (!(width > room) || !(size > 0)) return size;
-  return Math.max(Math.floor((size * Math.max(room, 0)) / width), size * SMALLEST_FRACTION);
+  return Math.max(Math.floor((size * room) / width), smallest(size));
+}
+
+function smallest(size) {
+  return Math.ceil(size * SMALLEST_FRACTION);
 }
 
 function fit(caption) {
   caption.style.fontSize = '';
   const key = caption.parentElement;
   const size = parseFloat(getComputedStyle(caption).fontSize);
-  const room = key.clientWidth - 2 * CAPTION_MARGIN;
   const width = () => caption.scrollWidth - 2 * CAPTION_MARGIN; // the caption's padding is the margin
   // Text does not widen exactly in proportion to its size: a step or two more settles it.
   let current = size;
   for (let step = 0; step < 3; step += 1) {
-    const next = Math.max(fittedCaptionSize(current, width(), room), size * SMALLEST_FRACTION);
+    const next = Math.max(fittedCaptionSize(current, width(), key.clientWidth), smallest(size));
     if (next >= current) break;
     current = next;
     caption.style.fontSize = `${current}px`;
