@@ -71,6 +71,7 @@ export function initNowPlaying(powerOn) {
     element('banner').hidden = !state || state.viewer !== false;
     document.documentElement.classList.toggle('no-viewer', state?.viewer === false);
     if (state) showPlaying(state);
+    else if (failure) element('now-channel').textContent = '—';
     showReach(failure);
   });
 }
