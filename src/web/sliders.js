@@ -49,7 +49,7 @@ function initVolume() {
   });
   onState((state) => {
     const volume = state?.viewer ? state.volume : null;
-    slider.disabled = state?.viewer === false;
+    slider.disabled = !state || state.viewer === false; // until the first state, TVTest's volume is unknown
     const settled = !pending && Date.now() - touched > SETTLE_MS;
     if (Number.isFinite(volume) && settled) slider.value = String(volume);
   });
