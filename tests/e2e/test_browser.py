@@ -12,7 +12,7 @@ import urllib.request
 import pytest
 
 from browser import LANDSCAPE, OTHER_SITE, PORTRAIT, REBOUND_NAME, Phone, require_browser
-from halvexa import CMD_BUTTON_DOWN, CMD_SET_VOLUME
+from halvexa import CMD_BUTTON_DOWN, CMD_GET_DRIVER_PATH, CMD_SET_VOLUME, PROTOCOL
 from layouts import Caption, Layout, Picture, decode_stream, fixture_layout, png, png_size
 from quorvane import CHANNEL_NUMBERS, DEFAULT_LAYOUT, Quorvane, require_built, ROWS, Site, viewer_slots
 from winehelp import wait_until, windows_path
@@ -21,6 +21,7 @@ PORT = 45131
 T = "BonDriver_T.dll"
 PLAIN = ("--driver=" + T, "--duration=3600000", "--position=600000")
 PAGE_BUDGET = 100 * 1024
+STATE_READS = {PROTOCOL["CMD_GET_STATE"], CMD_GET_DRIVER_PATH}
 
 
 @pytest.fixture(scope="module")
@@ -79,7 +80,10 @@ def key(phone, command):
 
 
 def viewer_messages(standin, since):
-    return [(e["wparam"], e["lparam"]) for e in standin.events("registered_message", since) if e["name"] == "Halvexa"]
+    """What the host asked the viewer to do; the page's state reads (every few seconds) change nothing
+    and are left out."""
+    return [(e["wparam"], e["lparam"]) for e in standin.events("registered_message", since)
+            if e["name"] == "Halvexa" and e["wparam"] not in STATE_READS]
 
 
 # --- the stream decoder, on streams built here ----------------------------------------------------

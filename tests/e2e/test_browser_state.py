@@ -307,6 +307,18 @@ def test_the_strip_shows_volume_timer_and_the_sliders_stay_on_screen(phone, pc, 
     shot(phone, f"strip-{name}")
 
 
+def test_the_volume_follows_the_pc(phone, pc):
+    standin = viewer_on(pc)
+    open_remote(phone)
+    assert standin.control("volume 23") == 1  # turned at the PC
+    wait_until(lambda: phone.find("#volume").get_attribute("value") == "23", 8, "the slider to follow")
+    assert phone.text_of("#now-volume") == "音量 23"
+    assert standin.control("mute 1") == 1
+    wait_until(lambda: phone.text_of("#now-volume") == "消音", 8, "the strip to say muted")
+    shot(phone, "volume-from-pc-muted")
+    standin.control("mute 0")
+
+
 def test_the_sleep_timer_shows_on_the_phone(phone, pc):
     viewer_on(pc)
     open_remote(phone)
@@ -315,8 +327,10 @@ def test_the_sleep_timer_shows_on_the_phone(phone, pc):
     minutes = state(pc)["timerMinutes"]
     assert phone.text_of("#now-timer") == f"タイマー あと{minutes}分"
     shot(phone, "timer-running")
-    viewer_off(pc)  # closing TVTest cancels the timer
-    wait_until(lambda: not phone.find("#now-timer").is_displayed(), 10, "the timer to go")
+    phone.tap(key(phone, 34))  # the power key closes TVTest and cancels the timer, without a question
+    wait_until(lambda: not phone.find("#now-timer").is_displayed(), 15, "the timer to go")
+    assert not phone.find("#confirm").is_displayed()
+    viewer_off(pc)
 
 
 # --- captions ------------------------------------------------------------------------------------------------
