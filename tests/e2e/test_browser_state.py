@@ -294,7 +294,9 @@ def test_closing_tvtest_with_the_power_key_needs_no_question(phone, pc):
 def test_the_strip_shows_volume_timer_and_the_sliders_stay_on_screen(phone, pc, layout, size, scheme):
     layout(DEFAULT_LAYOUT.read_bytes())  # the layout users get, with four fixed rows
     viewer_on(pc)
+    assert json.loads(pc.host.text("/web/api/select?kind=0&position=3")) == {"ok": True}
     open_remote(phone, size, scheme)
+    assert phone.text_of("#now-channel") == ROWS[0][3]
     now = state(pc)
     wait_until(lambda: phone.find("#volume").get_attribute("value") == str(now["volume"]), 10,
                "the slider at TVTest's volume")
