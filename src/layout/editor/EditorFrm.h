@@ -12,7 +12,7 @@
 #include <windows.h>
 
 #include "base/CommaList.h"
-#include "host/win32/Form.h"
+#include "ui/Form.h"
 #include "layout/LayoutModel.h"
 #include "layout/editor/FaceImages.h"
 #include "layout/editor/NumEdit.h"
