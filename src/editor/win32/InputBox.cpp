@@ -1,4 +1,4 @@
-#include "layout/editor/InputBox.h"
+#include "editor/win32/InputBox.h"
 
 #include "base/TextConv.h"
 #include "ui/Form.h"
