@@ -44,11 +44,8 @@ def pc(wine, tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def phone(pc):
-    phone = Phone()
-    try:
+    with Phone() as phone:
         yield phone
-    finally:
-        phone.close()
 
 
 @pytest.fixture
@@ -140,6 +137,21 @@ def test_details_never_show_a_folder_of_the_pc(phone, pc):
                               "D:/TS/x.ts", "503 no viewer", "x" * 300])
     assert cleaned[:4] == ["cannot open … (5)", "… missing", "…", "503 no viewer"]
     assert len(cleaned[4]) == 161 and cleaned[4].endswith("…")
+
+
+@pytest.mark.parametrize("start, end, now, progress", [
+    ("21:00", "21:54", "21:27", 0.5), ("21:00", "21:54", "20:50", 0), ("21:00", "21:54", "22:10", 1),
+    ("23:30", "00:30", "00:00", 0.5),  # across midnight
+    ("21:00", "21:00", "09:00", 0.5),  # a whole day
+    ("21:00", "", "21:10", None), ("9時", "10:00", "09:30", None),
+])
+def test_the_programme_bar_runs_from_start_to_end(phone, pc, start, end, now, progress):
+    phone.open(url())
+    hours, minutes = map(int, now.split(":"))
+    got = phone.js_async("""const [programme, h, m, done] = arguments;
+        import('/web/nowplaying.js').then((n) => done(n.programmeProgress(programme, new Date(2026, 11, 17, h, m))));""",
+                         {"start": start, "end": end, "title": "x"}, hours, minutes)
+    assert got == (None if progress is None else pytest.approx(progress, abs=0.01))
 
 
 # --- TVTest closed ----------------------------------------------------------------------------------------
