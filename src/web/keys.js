@@ -7,7 +7,7 @@ import { getJson } from './api.js';
 import { commandName, listOfCommand } from './commands.js';
 import { confirmAction } from './confirm.js';
 import { showFailure } from './notice.js';
-import { currentState, freshState, onState } from './state.js';
+import { currentState, freshState, onState, stateIsStale } from './state.js';
 import { markWaiting } from './waiting.js';
 
 export const POWER_ON = 33;
@@ -38,11 +38,12 @@ function flash(element, name) {
   setTimeout(() => element.classList.remove(name), FLASH_MS);
 }
 
-// The question to ask before the power key is sent, or null for none.
+// The question to ask before the power key is sent, or null for none. What
+// the key does changes when TVTest closes, so the state is read afresh; when
+// it cannot be, the key asks.
 async function powerQuestion() {
-  let state = currentState();
-  if (!state) state = await freshState();
-  if (!state) return UNKNOWN_POWER;
+  const state = await freshState();
+  if (!state || stateIsStale()) return UNKNOWN_POWER;
   return POWER_QUESTIONS[state.powerAction] ?? null;
 }
 
@@ -73,7 +74,9 @@ export async function pressKey(command, element, openList) {
   }
   if (command === POWER_OFF) {
     element.classList.add('sending');
+    const waited = markWaiting(element);
     const question = await powerQuestion();
+    waited();
     element.classList.remove('sending');
     if (question && !(await confirmAction(...question))) return;
   }

@@ -17,6 +17,11 @@ export function currentState() {
   return current;
 }
 
+// True when the last reading failed: what currentState() says may be out of date.
+export function stateIsStale() {
+  return failure !== null;
+}
+
 // listener(state, failure): state is the last one read (null before any),
 // failure the error of the last reading or null.
 export function onState(listener) {
@@ -53,8 +58,12 @@ export function refreshState() {
 
 // Reads the state again once a reading started after this call has ended, so
 // that it shows what a tap just did.
+// A PC that just failed to answer is not asked again at once.
 export async function freshState() {
-  if (reading) await reading;
+  if (reading) {
+    await reading;
+    if (failure) return current;
+  }
   return refreshState();
 }
 

@@ -396,6 +396,11 @@ def test_a_stalled_pc_shows_waiting_then_not_answering(phone, pc):
                              "the page to say the PC does not answer")
         assert problem.text.startswith("PCが応答しません。")
         shot(phone, "stalled-not-answering")
+        # What the power key would do is unknown now: it asks, whatever it did before.
+        phone.tap(key(phone, 34))
+        phone.wait_for("#confirm", timeout=10)
+        assert phone.text_of("#confirm-text").startswith("PCの状態がわかりません。")
+        phone.tap(phone.find("#confirm-no"))
     finally:
         os.kill(pid, signal.SIGCONT)
     wait_until(lambda: not phone.find("#now-problem").is_displayed(), 15, "the page to recover")
