@@ -27,8 +27,7 @@ std::optional<TViewerState> DecodeViewerState(const uint8_t* bytes, size_t size)
     s.NetworkId = id(r.NetworkId);
     s.TransportStreamId = id(r.TransportStreamId);
     const char16_t* name = r.ChannelName;
-    const size_t length =
-        std::find(name, name + halvexa::StateNameCapacity, u'\0') - name;
+    const size_t length = std::find(name, name + halvexa::StateNameCapacity, u'\0') - name;
     s.ChannelName = Utf16ToUtf8(std::u16string_view(name, length));
     s.TvtPlay = r.TvtPlay != 0;
     s.Duration = s.TvtPlay ? std::max<int32_t>(r.Duration, 0) : 0;
