@@ -7,14 +7,13 @@
 #include "host/app/WebState.h"
 #include "host/viewer/ChannelMatch.h"
 #include "host/viewer/ViewerCodes.h"
+#include "protocol/ButtonCommands.h"
 
 namespace qv {
 
 namespace {
 
 constexpr const char* FailedText = "処理できませんでした";
-constexpr int32_t PowerOnButton = 32, PowerOnButton2 = 33, PowerButton = 34, TimerButton = 35;
-constexpr int32_t ButtonCount = 40; // 36 to 39 only switch pages on the phone
 
 EWebApiError NoViewer() {
     return EWebApiError(503, NoViewerText, "no TVTest window");
@@ -153,11 +152,11 @@ void TWebApi::State(TJsonWriter& json) {
         if (v->TvtPlay) s.Playback = TWebPlayback{v->Duration, v->Position};
     }
     if (v && v->ChannelKnown) {
-        TWebChannel c{std::nullopt, std::nullopt, v->ChannelName, v->ServiceId, v->NetworkId,
-                      v->TransportStreamId};
+        TWebChannel c{std::nullopt, std::nullopt, v->ChannelName,
+                      v->ServiceId, v->NetworkId, v->TransportStreamId};
         bool hideFreeCA = false;
-        if (auto m =
-                MatchCatalogueChannel(FCatalogue, v->DriverPath, v->Space, v->Channel, v->ServiceId)) {
+        if (auto m = MatchCatalogueChannel(FCatalogue, v->DriverPath, v->Space, v->Channel,
+                                           v->ServiceId)) {
             c.Kind = m->Kind;
             c.Position = m->Position;
             c.Name = m->Channel->FName;
@@ -229,7 +228,7 @@ void TWebApi::Select(const THttpRequest& request, TJsonWriter& json) {
 
 void TWebApi::Button(const THttpRequest& request, TJsonWriter& json) {
     const int32_t id = WebIntParam(request, "id");
-    if (id < 0 || id >= ButtonCount)
+    if (id < 0 || id >= LayoutCommandCount)
         throw EWebApiError(400, "要求が正しくありません", "id must be 0 to 39");
     CarryOutButton(id);
     json.BeginObject().Key("ok").Bool(true).EndObject();
@@ -238,7 +237,7 @@ void TWebApi::Button(const THttpRequest& request, TJsonWriter& json) {
 // As "/ButtonDown" does it, but every way it can fail is told.
 void TWebApi::CarryOutButton(int32_t id) {
     const TWindow viewer = FViewer.GetViewerWindow();
-    if (id < PowerOnButton) {
+    if (id < CommandViewerButtonCount) {
         if (!viewer) throw NoViewer();
         if (FViewer.SendViewerCommand(viewer, CMD_BUTTON_DOWN, id) == 0)
             throw EWebApiError(503, ViewerSilentText, "the plug-in did not take the button");
@@ -246,14 +245,14 @@ void TWebApi::CarryOutButton(int32_t id) {
     }
     const TPowerActions layout = FPowerActions ? FPowerActions() : TPowerActions{};
     switch (id) {
-    case PowerOnButton:
-    case PowerOnButton2:
+    case CommandPowerOnWol:
+    case CommandPowerOn:
         if (viewer) return; // on already
         FActions.MonitorOn();
         if (!FActions.LaunchViewer())
             throw EWebApiError(500, ViewerLaunchFailedText, "TVTest could not be started");
         return;
-    case PowerButton:
+    case CommandPowerOff:
         if (viewer) {
             FActions.PostPowerButton();
             return;
@@ -262,7 +261,7 @@ void TWebApi::CarryOutButton(int32_t id) {
         if (!FActions.RunPowerOffAction())
             throw EWebApiError(500, PowerActionFailedText, "the power-off action did not start");
         return;
-    case TimerButton:
+    case CommandTimer:
         if (viewer) {
             FActions.PostTimerButton(viewer);
             return;
@@ -271,7 +270,7 @@ void TWebApi::CarryOutButton(int32_t id) {
         if (!FActions.RunTimerAction())
             throw EWebApiError(500, PowerActionFailedText, "the timer action did not start");
         return;
-    default:
+    default: // the page buttons only switch pages on the phone
         return;
     }
 }

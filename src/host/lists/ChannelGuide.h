@@ -14,9 +14,9 @@ namespace qv {
 class TChannelInfo;
 
 struct TChannelRow {
-    int32_t Position = 0;                 // in the catalogue's list of the kind
+    int32_t Position = 0;                  // in the catalogue's list of the kind
     const TChannelInfo* Channel = nullptr; // the catalogue's entry
-    TProgrammePair Programmes;            // empty without a guide
+    TProgrammePair Programmes;             // empty without a guide
 };
 
 class IChannelGuide {

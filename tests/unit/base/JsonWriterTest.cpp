@@ -20,7 +20,8 @@ TEST(JsonWriterTest, QuotesEscapeWhatJsonRequiresAndKeepTheRest) {
         {"\x1f\x7f", "\"\\u001f\x7f\""},
         {"</script>", R"("</script>")"},
         // Invalid UTF-8 (a Shift-JIS lead byte, a cut sequence) becomes U+FFFD.
-        {"\x83\x65", "\"\xEF\xBF\xBD" "e\""},
+        {"\x83\x65", "\"\xEF\xBF\xBD"
+                     "e\""},
         {"a\xE3\x81", "\"a\xEF\xBF\xBD\""},
         {"\xF0\x9F\x93\xBA", "\"\xF0\x9F\x93\xBA\""},
     };

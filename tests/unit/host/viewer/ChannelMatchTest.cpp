@@ -39,21 +39,21 @@ TEST_F(ChannelMatchTest, DriverSpaceChannelAndServiceFindTheEntry) {
         int32_t kind, position; // -1: no match
     } cases[] = {
         {"C:\\TV\\BonDriver_T.dll", 0, 14, 1024, 0, 0},
-        {"C:\\TV\\BonDriver_T2.dll", 0, 9, 1048, 0, 3},       // another driver of the kind
-        {"c:\\tv\\bondriver_t.DLL", 0, 14, 1024, 0, 0},        // letter case
-        {"D:\\Other\\BonDriver_T.dll", 0, 14, 1024, 0, 0},     // same name, other folder
-        {"C:\\TV\\BonDriver_T.dll", 0, 13, 1033, 0, 2},        // the service decides
-        {"C:\\TV\\BonDriver_T.dll", 0, 13, 0, 0, 1},           // service unknown: the first
-        {"C:\\TV\\BonDriver_T.dll", 0, 13, 9999, 0, 1},        // service not listed: the first
-        {"C:\\TV\\BonDriver_S.dll", 0, 1, 161, 1, 1},          // BS space
-        {"C:\\TV\\BonDriver_S.dll", 1, 1, 55, 2, 0},           // CS space of the same driver
-        {"C:\\TV\\BonDriver_S.dll", 1, 1, 161, 2, 0},          // the space decides the kind
-        {"C:\\TV\\BonDriver_S.dll", 2, 1, 55, -1, -1},         // a space the catalogue lacks
-        {"C:\\TV\\BonDriver_T.dll", 1, 14, 1024, -1, -1},      // wrong space for the driver
-        {"C:\\TV\\BonDriver_T.dll", 0, 99, 0, -1, -1},         // channel not listed
-        {"C:\\TV\\BonDriver_pipe.dll", 0, 0, 0, -1, -1},       // a driver not in the catalogue
-        {"", 0, 14, 1024, -1, -1},                             // no driver
-        {"C:\\TV\\BonDriver_T.dll", -1, -1, 0, -1, -1},        // no channel
+        {"C:\\TV\\BonDriver_T2.dll", 0, 9, 1048, 0, 3},    // another driver of the kind
+        {"c:\\tv\\bondriver_t.DLL", 0, 14, 1024, 0, 0},    // letter case
+        {"D:\\Other\\BonDriver_T.dll", 0, 14, 1024, 0, 0}, // same name, other folder
+        {"C:\\TV\\BonDriver_T.dll", 0, 13, 1033, 0, 2},    // the service decides
+        {"C:\\TV\\BonDriver_T.dll", 0, 13, 0, 0, 1},       // service unknown: the first
+        {"C:\\TV\\BonDriver_T.dll", 0, 13, 9999, 0, 1},    // service not listed: the first
+        {"C:\\TV\\BonDriver_S.dll", 0, 1, 161, 1, 1},      // BS space
+        {"C:\\TV\\BonDriver_S.dll", 1, 1, 55, 2, 0},       // CS space of the same driver
+        {"C:\\TV\\BonDriver_S.dll", 1, 1, 161, 2, 0},      // the space decides the kind
+        {"C:\\TV\\BonDriver_S.dll", 2, 1, 55, -1, -1},     // a space the catalogue lacks
+        {"C:\\TV\\BonDriver_T.dll", 1, 14, 1024, -1, -1},  // wrong space for the driver
+        {"C:\\TV\\BonDriver_T.dll", 0, 99, 0, -1, -1},     // channel not listed
+        {"C:\\TV\\BonDriver_pipe.dll", 0, 0, 0, -1, -1},   // a driver not in the catalogue
+        {"", 0, 14, 1024, -1, -1},                         // no driver
+        {"C:\\TV\\BonDriver_T.dll", -1, -1, 0, -1, -1},    // no channel
     };
     for (const Case& c : cases) {
         const std::optional<TCatalogueMatch> m =
