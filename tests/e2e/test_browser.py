@@ -12,7 +12,7 @@ import urllib.request
 import pytest
 
 from browser import LANDSCAPE, OTHER_SITE, PORTRAIT, REBOUND_NAME, Phone, require_browser
-from halvexa import CMD_BUTTON_DOWN, CMD_GET_DRIVER_PATH, CMD_SET_VOLUME, PROTOCOL
+from halvexa import CMD_BUTTON_DOWN, CMD_SET_VOLUME, PROTOCOL
 from layouts import Caption, Layout, Picture, decode_stream, fixture_layout, png, png_size
 from quorvane import CHANNEL_NUMBERS, DEFAULT_LAYOUT, Quorvane, require_built, ROWS, Site, viewer_slots
 from winehelp import wait_until, windows_path
@@ -21,7 +21,7 @@ PORT = 45131
 T = "BonDriver_T.dll"
 PLAIN = ("--driver=" + T, "--duration=3600000", "--position=600000")
 PAGE_BUDGET = 100 * 1024
-STATE_READS = {PROTOCOL["CMD_GET_STATE"], CMD_GET_DRIVER_PATH}
+STATE_READS = {PROTOCOL["CMD_GET_STATE"]}
 
 
 @pytest.fixture(scope="module")
