@@ -3,9 +3,9 @@
 // "/.." first, then "/name" for each sub-folder and the ".ts" files. A tap
 // sends the row's number: into a folder, back up, or play the file.
 
-import { HostError, getText } from './api.js';
+import { getText } from './api.js';
 import { showDone, showFailure } from './notice.js';
-import { freshState } from './state.js';
+import { sendToViewer } from './state.js';
 import { holdRows, markChosen, showListMessage, showRows, startLoading, stillWanted } from './listview.js';
 
 const RE_READ = -1;
@@ -20,14 +20,11 @@ export function parseFileEntry(entry) {
   return { kind: 'file', label: entry };
 }
 
-// The app's path answers "OK" whether or not TVTest took the file; the
-// state read afterwards tells.
+// The app's path answers "OK" whether or not TVTest took the file; the state tells.
 async function play(index, name, button) {
   const release = holdRows(button);
   try {
-    await getText('/SelectFile', { index });
-    const state = await freshState();
-    if (!state?.viewer) throw new HostError('TVTestが起動していません。');
+    await sendToViewer('/SelectFile', { index });
     markChosen(button);
     showDone(`${name} を再生します。`);
   } catch (error) {

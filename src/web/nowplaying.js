@@ -69,7 +69,6 @@ export function initNowPlaying(powerOn) {
   element('banner-power').addEventListener('click', () => powerOn(element('banner-power')));
   onState((state, failure) => {
     element('banner').hidden = !state || state.viewer !== false;
-    document.documentElement.classList.toggle('no-viewer', state?.viewer === false);
     if (state) showPlaying(state);
     else if (failure) element('now-channel').textContent = '—';
     showReach(failure);

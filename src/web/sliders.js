@@ -1,13 +1,10 @@
 // The volume slider and the position slider. Both show what the state says
 // (TVTest's volume, TvtPlay's position) unless a finger is on them. The
 // volume is sent while it moves (a few times a second at most); letting go
-// of the position slider seeks there, in thousandths of the duration. The
-// app's paths answer "OK" whatever happened, so the state read afterwards
-// tells whether TVTest took it.
+// of the position slider seeks there, in thousandths of the duration.
 
-import { HostError, getText } from './api.js';
 import { showFailure } from './notice.js';
-import { freshState, onState } from './state.js';
+import { onState, sendToViewer } from './state.js';
 
 const VOLUME_EVERY_MS = 150;
 const SETTLE_MS = 1500; // the state shown after a change, before the slider follows it again
@@ -22,12 +19,10 @@ export function formatTime(ms) {
   return h > 0 ? `${h}:${String(m).padStart(2, '0')}:${s}` : `${m}:${s}`;
 }
 
-// Sends a slider's value, then reads the state to see that TVTest is there to take it.
+// Sends a slider's value; says so when TVTest did not take it.
 async function sendChecked(path, params, what) {
   try {
-    await getText(path, params);
-    const state = await freshState();
-    if (state && !state.viewer) throw new HostError('TVTestが起動していません。');
+    await sendToViewer(path, params);
   } catch (error) {
     showFailure(what, error);
   }

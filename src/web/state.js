@@ -2,7 +2,7 @@
 // seconds while the page is on screen and right after each tap. Every part
 // of the page that shows the state listens with onState().
 
-import { getJson } from './api.js';
+import { HostError, getJson, getText } from './api.js';
 
 const POLL_MS = 2500;
 const TIMEOUT_MS = 4000; // a PC that does not answer within this is shown as not answering
@@ -65,6 +65,15 @@ export async function freshState() {
     if (failure) return current;
   }
   return refreshState();
+}
+
+// Sends an app path that answers "OK" whatever happened, then reads the
+// state to see that TVTest was there to take it; throws a HostError when not.
+export async function sendToViewer(path, params) {
+  await getText(path, params);
+  const state = await freshState();
+  if (state && !state.viewer) throw new HostError('TVTestが起動していません。');
+  return state;
 }
 
 export function initState() {

@@ -263,6 +263,20 @@ def test_a_list_that_cannot_be_read_offers_details_and_a_retry(phone, pc):
         phone.driver.back()
 
 
+def test_a_file_played_without_tvtest_is_a_failure_not_ok(phone, pc):
+    viewer_off(pc)
+    pc.host.text("/GetFileList?dir=-2")  # browsing back at the top
+    open_remote(phone)
+    phone.tap(key(phone, 39))
+    phone.wait_for("#list .row")
+    phone.tap(list_rows(phone)[0])  # the TS folder
+    wait_until(lambda: any("file" in r.get_attribute("class") for r in list_rows(phone)), 10, "the files")
+    phone.tap(next(r for r in list_rows(phone) if "file" in r.get_attribute("class")))
+    phone.wait_for("#notice.error")
+    assert phone.text_of("#notice-text") == "再生できませんでした。TVTestが起動していません。"
+    phone.driver.back()
+
+
 # --- the power key --------------------------------------------------------------------------------------------
 
 def test_the_power_key_asks_before_it_shuts_the_pc_down(phone, pc):
