@@ -149,9 +149,7 @@ int TQrMatrix::Penalty() const {
     int score = 0;
     // Lines of modules, read along rows (0) and columns (1).
     for (int axis = 0; axis < 2; ++axis) {
-        auto at = [&](int line, int i) {
-            return axis == 0 ? Dark(line, i) : Dark(i, line);
-        };
+        auto at = [&](int line, int i) { return axis == 0 ? Dark(line, i) : Dark(i, line); };
         for (int line = 0; line < FSize; ++line) {
             // A run of five or more of one colour: 3, and 1 for each more.
             int run = 0;

@@ -3,12 +3,11 @@ a screenshot of the window, the settings file read at start-up (keys in any
 letter case) and written at exit, a minimised start, and exit closing TVTest
 through the plug-in. Each test starts its own Quorvane."""
 import socket
-import subprocess
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
-from quorvane import ROWS, Quorvane, Site, require_built, settings_text, wintool
+from quorvane import ROWS, Quorvane, Site, require_built, screenshot, settings_text, wintool
 from winehelp import REPO_ROOT, WIN64_BIN, StandIn, wait_until, windows_path
 
 PORT = 45103
@@ -43,18 +42,6 @@ def site(tmp_path_factory):
 
 def place(control):
     return control["class"], control["x"], control["y"]
-
-
-def screenshot(wine, path):
-    """The settings window (or, failing that, the whole screen) as PNG."""
-    path.parent.mkdir(parents=True, exist_ok=True)
-    env = {**wine.env, "LC_ALL": "C.UTF-8"}
-    for window in ("Quorvane", "root"):
-        done = subprocess.run(["import", "-window", window, str(path)], env=env, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=30)
-        if done.returncode == 0 and path.exists() and path.stat().st_size > 0:
-            return path
-    raise AssertionError(f"import failed: {done.stderr.decode(errors='replace')}")
 
 
 def test_settings_window_shows_every_control_at_its_place(wine, site, tmp_path):

@@ -14,9 +14,9 @@ namespace {
 TEST(QrCode, TheSmallestVersionThatHoldsTheBytes) {
     // bytes, version: both sides of each capacity, and the count field
     // growing from 8 to 16 bits at version 10.
-    const size_t table[][2] = {{0, 1},   {14, 1},   {15, 2},  {26, 2},   {27, 3},   {62, 4},
-                               {63, 5},  {122, 7},  {123, 8}, {180, 9},  {181, 10}, {213, 10},
-                               {214, 11}, {2331, 40}, {2332, 0}};
+    const size_t table[][2] = {{0, 1},    {14, 1},   {15, 2},   {26, 2},    {27, 3},
+                               {62, 4},   {63, 5},   {122, 7},  {123, 8},   {180, 9},
+                               {181, 10}, {213, 10}, {214, 11}, {2331, 40}, {2332, 0}};
     for (const auto& row : table)
         EXPECT_EQ(QrVersionFor(row[0]), static_cast<int>(row[1])) << row[0] << " bytes";
 }
@@ -30,8 +30,7 @@ TEST(QrCode, CodewordsFillTheSymbol) {
     for (int version : {1, 5, 10, 27, 40}) {
         const std::string text(static_cast<size_t>(version) * 20, 'x');
         if (QrVersionFor(text.size()) > version) continue;
-        EXPECT_EQ(QrCodewords(text, version).size(),
-                  static_cast<size_t>(QrTotalCodewords(version)))
+        EXPECT_EQ(QrCodewords(text, version).size(), static_cast<size_t>(QrTotalCodewords(version)))
             << "version " << version;
     }
     EXPECT_THROW(QrCodewords(std::string(15, 'x'), 1), std::length_error);

@@ -37,7 +37,8 @@ void WritePbm(const TQrCode& code, const std::string& path) {
 
 // What zbarimg reads from the picture, without the line end it adds.
 std::string Decode(const std::string& path) {
-    std::string command = "zbarimg --raw -q --nodbus -Sdisable -Sqrcode.enable '" + path + "' 2>/dev/null";
+    std::string command =
+        "zbarimg --raw -q --nodbus -Sdisable -Sqrcode.enable '" + path + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return "<zbarimg did not start>";
     std::string out;
@@ -76,7 +77,8 @@ TEST(QrDecode, ZbarimgReadsWhatIsDrawn) {
     // including the ones with version information (7 and up).
     for (int version : {1, 2, 5, 6, 7, 9, 10, 14, 21, 27, 32, 40}) {
         const int countBits = version <= 9 ? 8 : 16;
-        const size_t capacity = static_cast<size_t>((QrDataCodewordsM(version) * 8 - 4 - countBits) / 8);
+        const size_t capacity =
+            static_cast<size_t>((QrDataCodewordsM(version) * 8 - 4 - countBits) / 8);
         std::string text;
         while (text.size() < capacity)
             text += static_cast<char>('a' + text.size() % 26);

@@ -10,9 +10,9 @@ namespace {
 
 TEST(QrVersion, CodewordsPerVersion) {
     // version, all codewords, data codewords at level M
-    const int table[][3] = {{1, 26, 16},    {2, 44, 28},    {3, 70, 44},   {4, 100, 64},
-                            {5, 134, 86},   {6, 172, 108},  {7, 196, 124}, {8, 242, 154},
-                            {9, 292, 182},  {10, 346, 216}, {14, 581, 365}, {20, 1085, 669},
+    const int table[][3] = {{1, 26, 16},      {2, 44, 28},     {3, 70, 44},    {4, 100, 64},
+                            {5, 134, 86},     {6, 172, 108},   {7, 196, 124},  {8, 242, 154},
+                            {9, 292, 182},    {10, 346, 216},  {14, 581, 365}, {20, 1085, 669},
                             {27, 1828, 1128}, {40, 3706, 2334}};
     for (const auto& row : table) {
         EXPECT_EQ(QrTotalCodewords(row[0]), row[1]) << "version " << row[0];

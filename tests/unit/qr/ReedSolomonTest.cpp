@@ -49,7 +49,8 @@ TEST(ReedSolomon, CodewordsVanishAtTheGeneratorsRoots) {
         std::vector<uint8_t> block;
         for (int i = 0; i < 40; ++i)
             block.push_back(static_cast<uint8_t>(i * 37 + degree));
-        const std::vector<uint8_t> check = ReedSolomonRemainder(block, ReedSolomonGenerator(degree));
+        const std::vector<uint8_t> check =
+            ReedSolomonRemainder(block, ReedSolomonGenerator(degree));
         ASSERT_EQ(check.size(), static_cast<size_t>(degree));
         block.insert(block.end(), check.begin(), check.end());
         for (int root = 0; root < degree; ++root) {
