@@ -28,6 +28,10 @@ CONTROLS = [
     ("Button", "最小化して起動", 16, 428, 97, 17), ("Button", "リモコンの編集", 204, 420, 99, 25),
     ("Button", "スタートアップに登録", 12, 456, 113, 25), ("Button", "Start", 140, 456, 75, 25),
     ("Button", "Stop", 228, 456, 75, 25),
+    # The browser remote's column: its code, the status line, how to use them.
+    ("Static", "ブラウザのリモコン", 317, 4, None, None), ("Static", "", 317, 20, 180, 180),
+    ("Edit", None, 317, 208, 180, 64),
+    ("Static", "スマートフォンのカメラで\r\nQRコードを読み取ると、\r\nブラウザのリモコンが開きます", 317, 280, 180, 48),
 ]
 # Each labelled edit's label sits above it.
 EDIT_LABELS = {(8, 20): "TVTest", (8, 60): "Option", (8, 100): "EpgDataCap3.dll", (8, 140): "EPGData",
@@ -52,7 +56,7 @@ def test_settings_window_shows_every_control_at_its_place(wine, site, tmp_path):
         window = host.window()
         assert (window["text"], window["visible"]) == ("Quorvane", True)
         layout = host.controls()
-        assert (layout["client_width"], layout["client_height"]) == (313, 491)
+        assert (layout["client_width"], layout["client_height"]) == (505, 491)
         children = layout["children"]
         for cls, caption, x, y, width, height in CONTROLS:
             found = [c for c in children if place(c) == (cls, x, y)]
@@ -69,7 +73,8 @@ def test_settings_window_shows_every_control_at_its_place(wine, site, tmp_path):
 
         edits = {(c["x"], c["y"]): c["text"] for c in children if c["class"] == "Edit"}
         assert edits == {(8, 20): windows_path(site.drivers / "TVTest.exe"), (8, 60): "/tvtpipe /tvtplay /f",
-                         (8, 100): epg_dll, (8, 140): epg_folder, (12, 392): str(PORT), (80, 392): "0"}
+                         (8, 100): epg_dll, (8, 140): epg_folder, (12, 392): str(PORT), (80, 392): "0",
+                         (317, 208): f"待受中 http://{socket.gethostbyname(socket.gethostname())}:{PORT}/"}
         # Running: Start is done, Stop is offered.
         assert (host.control("Start")["enabled"], host.control("Stop")["enabled"]) == (False, True)
         shot = screenshot(wine, ARTEFACTS / "settings-window.png")
