@@ -15,7 +15,7 @@ import urllib.request
 import pytest
 
 from quorvane import Quorvane, Site, require_built, screenshot, wintool
-from winehelp import REPO_ROOT, wait_until
+from winehelp import REPO_ROOT, WineError, wait_until
 
 ARTEFACTS = REPO_ROOT / "build" / "e2e-results"
 WM_SYSCOMMAND, SC_MINIMIZE, WM_CANCELMODE = 0x0112, 0xF020, 0x001F
@@ -48,6 +48,23 @@ def as_computer(folder, name, address):
     return ["unshare", "--uts", "--mount", "sh", "-c", script, "computer", name, str(hosts), str(nsswitch)]
 
 
+def port_taken(port):
+    with socket.socket() as sock:
+        try:
+            sock.bind(("0.0.0.0", port))
+            return False
+        except OSError:
+            return True
+
+
+def own_address():
+    """What the host makes of this machine's name: its first IPv4 address, else the name."""
+    try:
+        return socket.gethostbyname(socket.gethostname())
+    except OSError:
+        return socket.gethostname()
+
+
 def namespaces_allowed():
     return subprocess.run(["unshare", "--uts", "--mount", "true"], capture_output=True).returncode == 0
 
@@ -58,6 +75,23 @@ def read_codes(png):
                           capture_output=True, text=True, timeout=60)
     assert done.returncode in (0, 4), done.stderr  # 4: no code found
     return done.stdout.splitlines()
+
+
+def codes_on_screen(wine, png, expected, window="Quorvane"):
+    """The codes read from a screenshot of the window (or the screen), taken
+    again for a few seconds while they differ from `expected`: the window
+    may still be painting what the status line already says."""
+    codes = []
+
+    def as_expected():
+        nonlocal codes
+        codes = read_codes(screenshot(wine, png, window=window))
+        return codes == expected
+    try:
+        wait_until(as_expected, 15, f"the screen to show the codes {expected}", interval=0.5)
+    except WineError:
+        pass  # the assertion shows what was read
+    return codes
 
 
 def page_for(port, authority):
@@ -72,7 +106,7 @@ def status_line(host):
     return next(c for c in host.controls()["children"] if (c["x"], c["y"]) == STATUS_PLACE)["text"]
 
 
-def tray_menu_codes(wine, host, png):
+def tray_menu_codes(wine, host, png, expected):
     """Opens the tray icon's menu as a right click does, reads the codes on
     the screen and closes the menu again."""
     wintool(wine, "post", f"--hwnd={host.hwnd}", f"--msg={WM_TRAY_ICON}", f"--lparam={WM_RBUTTONUP}")
@@ -82,18 +116,25 @@ def tray_menu_codes(wine, host, png):
         return next((m for m in menus if m["visible"] and m["pid"] == host.pid), None)
     try:
         wait_until(menu, 20, "the tray menu")
-        return read_codes(screenshot(wine, png, window="root"))
+        return codes_on_screen(wine, png, expected, window="root")
     finally:
-        wintool(wine, "post", f"--hwnd={host.hwnd}", f"--msg={WM_CANCELMODE}")
-        wait_until(lambda: menu() is None, 20, "the tray menu to close")
+        def closed():
+            try:
+                wintool(wine, "post", f"--hwnd={host.hwnd}", f"--msg={WM_CANCELMODE}")
+            except WineError:
+                pass  # asked again on the next round
+            return menu() is None
+        wait_until(closed, 30, "the tray menu to close", interval=0.5)
 
 
 @pytest.mark.parametrize("case", CASES)
 def test_the_window_and_the_tray_show_the_address_as_status_line_and_code(wine, site, tmp_path, case):
     name, address, port = CASES[case]
+    if port_taken(port):
+        pytest.skip(f"port {port} is held by another program")
     wrapper = ()
     if name is None:
-        expected = f"http://{socket.gethostbyname(socket.gethostname())}:{port}/"
+        expected = f"http://{own_address()}:{port}/"
     else:
         if not namespaces_allowed():
             pytest.skip("unshare --uts --mount is not allowed here (it needs root)")
@@ -102,7 +143,7 @@ def test_the_window_and_the_tray_show_the_address_as_status_line_and_code(wine, 
     host = Quorvane(wine, tmp_path / "quorvane", port, site.settings(port), wrapper=wrapper)
     with host:
         assert status_line(host) == "待受中 " + expected
-        assert read_codes(screenshot(wine, ARTEFACTS / f"browser-remote-{case}.png")) == [expected]
+        assert codes_on_screen(wine, ARTEFACTS / f"browser-remote-{case}.png", [expected]) == [expected]
         # The code holds an address that this server serves the remote at.
         status, page = page_for(port, expected.removeprefix("http://").rstrip("/"))
         assert status == 200 and "<html" in page.lower()
@@ -110,7 +151,7 @@ def test_the_window_and_the_tray_show_the_address_as_status_line_and_code(wine, 
         # With the window hidden, the tray menu is the only place the code shows.
         wintool(wine, "post", f"--hwnd={host.hwnd}", f"--msg={WM_SYSCOMMAND}", f"--wparam={SC_MINIMIZE}")
         wait_until(lambda: not host.window()["visible"], 10, "the window to hide")
-        assert tray_menu_codes(wine, host, ARTEFACTS / f"tray-menu-{case}.png") == [expected]
+        assert tray_menu_codes(wine, host, ARTEFACTS / f"tray-menu-{case}.png", [expected]) == [expected]
 
 
 def test_stopped_servers_say_why_and_show_no_code(wine, site, tmp_path):
@@ -119,7 +160,7 @@ def test_stopped_servers_say_why_and_show_no_code(wine, site, tmp_path):
         assert status_line(host).startswith("待受中 http://")
         host.stop_servers()
         assert status_line(host) == "停止中: Stopで止めました"
-        assert read_codes(screenshot(wine, ARTEFACTS / "browser-remote-stopped.png")) == []
+        assert codes_on_screen(wine, ARTEFACTS / "browser-remote-stopped.png", []) == []
         wintool(wine, "post", f"--hwnd={host.hwnd}", f"--msg={WM_SYSCOMMAND}", f"--wparam={SC_MINIMIZE}")
         wait_until(lambda: not host.window()["visible"], 10, "the window to hide")
-        assert tray_menu_codes(wine, host, ARTEFACTS / "tray-menu-stopped.png") == []
+        assert tray_menu_codes(wine, host, ARTEFACTS / "tray-menu-stopped.png", []) == []

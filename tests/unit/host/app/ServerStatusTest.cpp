@@ -23,10 +23,12 @@ TEST(ServerStatus, EachStartEndsInAStatusLine) {
 }
 
 TEST(ServerStatus, StoppedByHandOrByAnError) {
-    EXPECT_EQ(ServerStatusText(TServerStatus::StoppedByUser, "", 45000), "停止中: Stopで止めました");
+    EXPECT_EQ(ServerStatusText(TServerStatus::StoppedByUser, "", 45000),
+              "停止中: Stopで止めました");
     EXPECT_EQ(ServerStatusText(TServerStatus::Failed, "", 45000),
               "停止中: エラーのため開始できませんでした");
-    EXPECT_EQ(ServerStatusText(TServerStatus::PortInUse, "", 8080), "停止中: ポート8080は使用中です");
+    EXPECT_EQ(ServerStatusText(TServerStatus::PortInUse, "", 8080),
+              "停止中: ポート8080は使用中です");
 }
 
 } // namespace
