@@ -12,7 +12,7 @@
 #include "base/TextConv.h"
 #include "host/app/Host.h"
 #include "host/win32/BrwsFldr.h"
-#include "host/win32/FormFont.h"
+#include "ui/FormFont.h"
 #include "host/win32/QrCodeView.h"
 #include "host/win32/ShellLink.h"
 #include "layout/LayoutFile.h"

@@ -17,9 +17,9 @@
 #include "host/viewer/win32/ViewerPlatformWin32.h"
 #include "platform/DirectoryLister.h"
 #include "qr/QrCode.h"
-#include "host/win32/MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 #include "host/win32/TrayIcon.h"
-#include "host/win32/Form.h"
+#include "ui/Form.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "host/win32/FormFont.h"
+#include "ui/FormFont.h"
 
 namespace qv {
 
