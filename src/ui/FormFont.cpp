@@ -2,17 +2,21 @@
 
 namespace qv {
 
-namespace {
-
-bool IsMonospaced(HFONT font) {
+TEXTMETRICW FontMetrics(HFONT font) {
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICW tm = {};
     GetTextMetricsW(dc, &tm);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
+    return tm;
+}
+
+namespace {
+
+bool IsMonospaced(HFONT font) {
     // The bit is named the other way round: set means variable pitch.
-    return (tm.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+    return (FontMetrics(font).tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
 }
 
 int CALLBACK TakeProportional(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD,

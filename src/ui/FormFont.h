@@ -12,4 +12,7 @@ namespace qv {
 // Null when the system gives no font; the caller deletes it.
 HFONT CreateFormFont();
 
+// The metrics of the font as the screen draws it.
+TEXTMETRICW FontMetrics(HFONT font);
+
 } // namespace qv

@@ -209,6 +209,16 @@ class Quorvane:
         return answer["text"] if answer["found"] else None
 
 
+def port_taken(port):
+    """Whether another program holds the TCP port."""
+    with socket.socket() as sock:
+        try:
+            sock.bind(("0.0.0.0", port))
+            return False
+        except OSError:
+            return True
+
+
 def screenshot(session, path, window="Quorvane"):
     """The window of that name (or, failing that, the whole screen) as PNG."""
     path.parent.mkdir(parents=True, exist_ok=True)

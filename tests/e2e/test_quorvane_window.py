@@ -7,7 +7,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
-from quorvane import ROWS, Quorvane, Site, require_built, screenshot, settings_text, wintool
+from quorvane import ROWS, Quorvane, Site, port_taken, require_built, screenshot, settings_text, wintool
 from winehelp import REPO_ROOT, WIN64_BIN, StandIn, wait_until, windows_path
 
 PORT = 45103
@@ -175,15 +175,6 @@ def test_minimising_hides_the_window_and_typed_settings_are_saved_at_exit_unappl
         host.kill()
     saved = host.ini.read_bytes().decode("cp932")
     assert "\r\nPort=45999\r\n" in saved and "\r\nTVTestOption=/d BonDriver_T.dll\r\n" in saved
-
-
-def port_taken(port):
-    with socket.socket() as sock:
-        try:
-            sock.bind(("0.0.0.0", port))
-            return False
-        except OSError:
-            return True
 
 
 def test_numbers_that_are_no_numbers_serve_45000_and_are_saved_as_the_defaults(wine, site, tmp_path):

@@ -14,7 +14,7 @@ import urllib.request
 
 import pytest
 
-from quorvane import Quorvane, Site, require_built, screenshot, wintool
+from quorvane import Quorvane, Site, port_taken, require_built, screenshot, wintool
 from winehelp import REPO_ROOT, WineError, wait_until
 
 ARTEFACTS = REPO_ROOT / "build" / "e2e-results"
@@ -46,15 +46,6 @@ def as_computer(folder, name, address):
     script = 'hostname "$1" && mount --bind "$2" /etc/hosts && mount --bind "$3" /etc/nsswitch.conf ' \
              '&& shift 3 && exec "$@"'
     return ["unshare", "--uts", "--mount", "sh", "-c", script, "computer", name, str(hosts), str(nsswitch)]
-
-
-def port_taken(port):
-    with socket.socket() as sock:
-        try:
-            sock.bind(("0.0.0.0", port))
-            return False
-        except OSError:
-            return True
 
 
 def own_address():

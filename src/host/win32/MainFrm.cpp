@@ -213,12 +213,7 @@ void TMainForm::FitListItems(HWND list, HFONT font) {
     // fonts such as Meiryo UI sits on the cell's last row, which the next
     // row's background paints over ("BonDriver_T.dll" shows as
     // "BonDriver T.dll"). Two more pixels keep it visible.
-    HDC dc = GetDC(list);
-    HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICW tm = {};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(list, dc);
+    const TEXTMETRICW tm = FontMetrics(font);
     SendMessageW(list, LB_SETITEMHEIGHT, 0, tm.tmHeight + tm.tmExternalLeading + 2);
 }
 
