@@ -15,6 +15,19 @@ namespace {
 
 constexpr const char* FailedText = "処理できませんでした";
 
+constexpr const char* BadRequestText = "要求が正しくありません";
+
+std::string ErrorBody(const std::string& userText, const std::string& detail) {
+    return TJsonWriter()
+        .BeginObject()
+        .Key("error")
+        .String(userText)
+        .Key("detail")
+        .String(WithoutFolderPaths(detail))
+        .EndObject()
+        .Text();
+}
+
 EWebApiError NoViewer() {
     return EWebApiError(503, NoViewerText, "no TVTest window");
 }
@@ -74,7 +87,7 @@ int32_t WebIntParam(const THttpRequest& request, const char* name) {
     const std::string* text = request.Param(name);
     int32_t value = 0;
     if (!text || !TryStrToInt(*text, value))
-        throw EWebApiError(400, "要求が正しくありません",
+        throw EWebApiError(400, BadRequestText,
                            std::string("argument ") + name + " missing or not an integer");
     return value;
 }
@@ -82,7 +95,7 @@ int32_t WebIntParam(const THttpRequest& request, const char* name) {
 int32_t WebKindParam(const THttpRequest& request) {
     const int32_t kind = WebIntParam(request, "kind");
     if (kind < SPACE_TERRESTRIAL || kind > SPACE_CS)
-        throw EWebApiError(400, "要求が正しくありません", "kind must be 0, 1 or 2");
+        throw EWebApiError(400, BadRequestText, "kind must be 0, 1 or 2");
     return kind;
 }
 
@@ -118,24 +131,10 @@ void TWebApi::Handle(const THttpRequest& request, THttpResponse& response) {
         throw EWebApiError(404, "見つかりません", "no such API: " + name);
     } catch (const EWebApiError& e) {
         response.Status = e.Status;
-        response.Body = TJsonWriter()
-                            .BeginObject()
-                            .Key("error")
-                            .String(e.UserText)
-                            .Key("detail")
-                            .String(WithoutFolderPaths(e.what()))
-                            .EndObject()
-                            .Text();
+        response.Body = ErrorBody(e.UserText, e.what());
     } catch (const std::exception& e) {
         response.Status = 500;
-        response.Body = TJsonWriter()
-                            .BeginObject()
-                            .Key("error")
-                            .String(FailedText)
-                            .Key("detail")
-                            .String(WithoutFolderPaths(e.what()))
-                            .EndObject()
-                            .Text();
+        response.Body = ErrorBody(FailedText, e.what());
     }
 }
 
@@ -204,12 +203,11 @@ void TWebApi::Channels(const THttpRequest& request, TJsonWriter& json) {
     json.EndArray().EndObject();
 }
 
-TWindow TWebApi::AnsweringViewer() {
+void TWebApi::RequireAnsweringViewer() {
     const TWindow viewer = FViewer.GetViewerWindow();
     if (!viewer) throw NoViewer();
     if (!FViewer.ReadViewerState(viewer))
         throw EWebApiError(503, ViewerSilentText, "the plug-in does not answer");
-    return viewer;
 }
 
 void TWebApi::Select(const THttpRequest& request, TJsonWriter& json) {
@@ -219,7 +217,7 @@ void TWebApi::Select(const THttpRequest& request, TJsonWriter& json) {
         throw EWebApiError(404, "そのチャンネルはありません",
                            "no channel " + std::to_string(position) + " of kind " +
                                std::to_string(kind));
-    AnsweringViewer();
+    RequireAnsweringViewer();
     if (!FViewer.SelectChannel(kind, position))
         throw EWebApiError(500, "チャンネルを切り替えられませんでした",
                            "TVTest refused the channel with every driver");
@@ -229,7 +227,7 @@ void TWebApi::Select(const THttpRequest& request, TJsonWriter& json) {
 void TWebApi::Button(const THttpRequest& request, TJsonWriter& json) {
     const int32_t id = WebIntParam(request, "id");
     if (id < 0 || id >= LayoutCommandCount)
-        throw EWebApiError(400, "要求が正しくありません", "id must be 0 to 39");
+        throw EWebApiError(400, BadRequestText, "id must be 0 to 39");
     CarryOutButton(id);
     json.BeginObject().Key("ok").Bool(true).EndObject();
 }
