@@ -162,10 +162,11 @@ TWin32ViewerPlatform::StartProcess(const std::string& commandLine, const std::st
                         nullptr, dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
         // The phone has its "OK" already; the reason goes to the debug output
         // (DebugView shows it), as no log file is kept.
-        const std::wstring line = L"Quorvane: TVTestを起動できません (エラー " +
-                                  std::to_wstring(GetLastError()) + L"): " + Widen(commandLine) +
-                                  L" (フォルダ: " + dir + L")\n";
-        OutputDebugStringW(line.c_str());
+        const DWORD error = GetLastError();
+        const std::wstring report = L"Quorvane: TVTestを起動できません (エラー " +
+                                    std::to_wstring(error) + L"): " + line + L" (フォルダ: " + dir +
+                                    L")\n";
+        OutputDebugStringW(report.c_str());
         CloseHandle(cancel);
         return nullptr;
     }
