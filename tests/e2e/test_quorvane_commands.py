@@ -324,18 +324,29 @@ def outcome(request):
         return type(error).__name__
 
 
-def test_stop_while_a_selection_waits_for_tvtest(viewers, host, site):
-    """Stop pressed while a phone's selection is in its half-second wait: the
-    phone hears OK or loses its connection, and the servers start again."""
+# What the phone hears of a selection that a Stop cut short.
+STOPPED_OUTCOMES = ((200, "OK"), "ConnectionResetError", "RemoteDisconnected", "URLError")
+
+
+def select_bs_under_way(pool, viewers, host, site):
+    """A phone's selection of a BS channel, sent through the pool and waited for until TVTest has
+    been asked to switch to the BS driver; the stand-in and the request."""
     standin = viewers.use(PLAIN)
     assert standin.send(3, None, f"--string={site.driver(T)}")["result"] == 1
     assert host.text("/GetChannelList?space=1").split("\f") == ROWS[1]
     since = standin.mark()
+    request = pool.submit(host.get, "/SelectBS?channel=1")
+    standin.wait_for("set_driver", since)
+    return standin, request
+
+
+def test_stop_while_a_selection_waits_for_tvtest(viewers, host, site):
+    """Stop pressed while a phone's selection is in its half-second wait: the
+    phone hears OK or loses its connection, and the servers start again."""
     with ThreadPoolExecutor(1) as pool:
-        request = pool.submit(host.get, "/SelectBS?channel=1")
-        standin.wait_for("set_driver", since)  # under way
+        _, request = select_bs_under_way(pool, viewers, host, site)
         host.stop_servers()
-        assert outcome(request) in ((200, "OK"), "ConnectionResetError", "RemoteDisconnected", "URLError")
+        assert outcome(request) in STOPPED_OUTCOMES
     assert not host.answers()
     host.start_servers()
     assert host.get("/GetDuration") == (200, "3600000")
@@ -351,13 +362,8 @@ def test_the_window_answers_while_stop_waits_for_a_slow_tvtest(viewers, host, si
     """Stop pressed while TVTest takes its time over a phone's channel switch (a real tuner can
     take seconds to open): the stop waits for the selection, and meanwhile the window answers,
     both buttons off; then the servers stop and start again."""
-    standin = viewers.use(PLAIN)
-    assert standin.send(3, None, f"--string={site.driver(T)}")["result"] == 1
-    assert host.text("/GetChannelList?space=1").split("\f") == ROWS[1]
-    since = standin.mark()
     with ThreadPoolExecutor(1) as pool:
-        request = pool.submit(host.get, "/SelectBS?channel=1")
-        standin.wait_for("set_driver", since)
+        standin, request = select_bs_under_way(pool, viewers, host, site)
         os.killpg(standin.proc.pid, signal.SIGSTOP)  # TVTest busy with the switch
         try:
             host.click("Stop")
@@ -366,7 +372,7 @@ def test_the_window_answers_while_stop_waits_for_a_slow_tvtest(viewers, host, si
         finally:
             os.killpg(standin.proc.pid, signal.SIGCONT)
         wait_until(lambda: host.control("Start")["enabled"], 30, "the servers to stop")
-        assert outcome(request) in ((200, "OK"), "ConnectionResetError", "RemoteDisconnected", "URLError")
+        assert outcome(request) in STOPPED_OUTCOMES
     assert not host.answers()
     host.start_servers()
     assert host.get("/GetDuration") == (200, "3600000")
