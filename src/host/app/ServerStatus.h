@@ -14,7 +14,7 @@ enum class TServerStatus {
     StoppedByUser,
     NoViewerPath,  // TVTest's path is empty or names no file
     BadViewerPath, // Windows cannot start TVTest from the path as written
-    NoDrivers,    // no BonDriver with channels
+    NoDrivers,     // no BonDriver with channels
     PortInUse,
     Failed, // an error ended the start; its message box says which
 };
