@@ -487,8 +487,8 @@ def test_screenshots_of_the_remote(phone, host, viewers, size, name):
 # --- requests from other sites and rebound names ----------------------------------------------------
 
 class OtherSite:
-    """A page of another site (a name that resolves to loopback) that tries to press a button
-    of the remote through the phone's browser."""
+    """A page of another site (a name that resolves to loopback), or of another web server on
+    this PC, that tries to press a button of the remote through the phone's browser."""
 
     PAGE = """<!doctype html><title>other site</title>
 <script>
@@ -498,7 +498,7 @@ const img = new Image(); img.src = 'http://127.0.0.1:%(port)d/ButtonDown?button=
 </script>
 <a id="link" href="http://127.0.0.1:%(port)d/ButtonDown?button=7">a link to the remote</a>"""
 
-    def __init__(self):
+    def __init__(self, name):
         page = (self.PAGE % {"port": PORT}).encode("utf-8")
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -515,16 +515,19 @@ const img = new Image(); img.src = 'http://127.0.0.1:%(port)d/ButtonDown?button=
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
-        self.url = f"http://{OTHER_SITE}:{self.server.server_address[1]}/"
+        self.url = f"http://{name}:{self.server.server_address[1]}/"
 
     def close(self):
         self.server.shutdown()
         self.server.server_close()
 
 
-def test_another_site_cannot_press_buttons_through_the_browser(phone, host, viewers):
+# The browser marks the requests of the page on another port of 127.0.0.1 as "same-site" and sends
+# its picture and link without an Origin.
+@pytest.mark.parametrize("name", [OTHER_SITE, "127.0.0.1"], ids=["another-site", "another-port"])
+def test_another_site_cannot_press_buttons_through_the_browser(phone, host, viewers, name):
     standin = viewers.use(PLAIN)
-    other = OtherSite()
+    other = OtherSite(name)
     try:
         since = standin.mark()
         phone.open(other.url)
