@@ -13,6 +13,7 @@
 #include "base/TextConv.h"
 #include "common/Eventually.h"
 #include "host/viewer/FileDropRecord.h"
+#include "platform/AnsiCodePage.h"
 
 namespace {
 
