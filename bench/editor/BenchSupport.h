@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "imaging/ImageData.h"
 #include "platform/UserMessages.h"
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "base/Errors.h"
 #include "host/net/HttpServer.h"
 #include "host/net/Socket.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Peers.h"
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "imaging/Imgrw.h"
 #include "imaging/MultiThread.h"
 #include "imaging/ReferenceResampler.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "base/Errors.h"
 #include "imaging/Imgrw.h"
 #include "imglib/CodecApi.h"

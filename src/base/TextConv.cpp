@@ -92,4 +92,16 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
     return out;
 }
 
+#ifdef _WIN32
+std::wstring Widen(std::string_view utf8) {
+    std::u16string s = Utf8ToUtf16(utf8);
+    return std::wstring(s.begin(), s.end());
+}
+
+std::string Narrow(std::wstring_view utf16) {
+    return Utf16ToUtf8(
+        std::u16string_view(reinterpret_cast<const char16_t*>(utf16.data()), utf16.size()));
+}
+#endif
+
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "catalogue/AnsiTextFile.h"
 
 #include "base/TextConv.h"
+#include "platform/AnsiCodePage.h"
 #include "platform/File.h"
 
 namespace qv {

@@ -6,6 +6,7 @@
 #include "base/StrUtil.h"
 #include "base/TextConv.h"
 #include "catalogue/AnsiTextFile.h"
+#include "platform/AnsiCodePage.h"
 #include "platform/File.h"
 
 namespace qv {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "imaging/Imgrw.h"
 #include "imaging/MultiThread.h"
 #include "imaging/Resize.h"

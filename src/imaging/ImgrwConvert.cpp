@@ -5,7 +5,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "imaging/Imgrw.h"
 #include "imaging/MultiThread.h"
 

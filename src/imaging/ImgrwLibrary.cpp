@@ -3,7 +3,7 @@
 #include <deque>
 #include <mutex>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "base/Path.h"
 #include "imaging/Imgrw.h"
 #include "imaging/ResizeKernels.h"

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "base/Errors.h"
 #include "base/TextConv.h"
 #include "imaging/Imgrw.h"

@@ -1,6 +1,6 @@
 #include "imaging/Resize.h"
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "imaging/MultiThread.h"
 
 namespace qv {

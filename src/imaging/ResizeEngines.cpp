@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "imaging/ColorTables.h"
 #include "imaging/ResizeKernels.h"
 #include "imaging/ResizeLimit.h"

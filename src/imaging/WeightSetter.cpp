@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "imaging/ResizeLimit.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "LibCallbacks.h"
 #include "RowOrder.h"
 

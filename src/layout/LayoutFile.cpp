@@ -4,6 +4,7 @@
 
 #include "base/Errors.h"
 #include "base/TextConv.h"
+#include "platform/AnsiCodePage.h"
 #include "platform/File.h"
 #include "platform/UserMessages.h"
 

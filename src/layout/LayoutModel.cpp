@@ -1,6 +1,6 @@
 #include "layout/LayoutModel.h"
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 
 namespace qv {
 

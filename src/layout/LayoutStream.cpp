@@ -7,7 +7,7 @@
 #include <exception>
 #include <limits>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "imaging/Imgrw.h"
 #include "imaging/MultiThread.h"
 #include "imaging/Resize.h"

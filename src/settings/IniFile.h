@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/TextFileEncoding.h"
+#include "settings/TextFileEncoding.h"
 
 namespace qv {
 

@@ -14,7 +14,7 @@ import pytest
 from browser import LANDSCAPE, OTHER_SITE, PORTRAIT, REBOUND_NAME, Phone, require_browser
 from halvexa import CMD_BUTTON_DOWN, CMD_SET_VOLUME, PROTOCOL
 from layouts import Caption, Layout, Picture, decode_stream, fixture_layout, png, png_size
-from quorvane import CHANNEL_NUMBERS, DEFAULT_LAYOUT, Quorvane, require_built, ROWS, Site, viewer_slots
+from quorvane import CHANNEL_NUMBERS, DEFAULT_LAYOUT, ROWS
 from winehelp import wait_until, windows_path
 
 PORT = 45131
@@ -24,18 +24,10 @@ PAGE_BUDGET = 100 * 1024
 STATE_READS = {PROTOCOL["CMD_GET_STATE"]}
 
 
-@pytest.fixture(scope="module")
-def site(tmp_path_factory):
-    return Site(tmp_path_factory.mktemp("pc"))
-
-
-@pytest.fixture(scope="module")
-def host(wine, site):
-    """Quorvane with the default layout it ships with."""
-    require_built()
+@pytest.fixture(scope="module", autouse=True)
+def browser_installed():
+    """Before the module's host (with the default layout it ships with) starts."""
     require_browser()
-    with Quorvane(wine, site.root / "quorvane", PORT, site.settings(PORT)) as quorvane:
-        yield quorvane
 
 
 @pytest.fixture
@@ -48,11 +40,6 @@ def fixture_file(host):
         yield fixture_layout()
     finally:
         shutil.copy2(DEFAULT_LAYOUT, dat)
-
-
-@pytest.fixture(scope="module")
-def viewers(wine, host, site, tmp_path_factory):
-    yield from viewer_slots(wine, host, site, tmp_path_factory.mktemp("viewers"))
 
 
 @pytest.fixture(scope="module")

@@ -6,7 +6,7 @@ stand-in run under Wine; what reached the viewer is read from the stand-in's
 journal."""
 import pytest
 
-from quorvane import Quorvane, serving, Site, viewer_slots
+from quorvane import Site
 from winehelp import windows_path
 
 PORT = 45131
@@ -38,16 +38,6 @@ def site(tmp_path_factory):
     for name in (".. ", "...", "a\\..\\.."):
         (site.ts / name).mkdir()
     return site
-
-
-@pytest.fixture(scope="module")
-def host(wine, site):
-    yield from serving(wine, site, PORT)
-
-
-@pytest.fixture(scope="module")
-def viewers(wine, host, site, tmp_path_factory):
-    yield from viewer_slots(wine, host, site, tmp_path_factory.mktemp("viewers"))
 
 
 def barrier(host, standin, since):

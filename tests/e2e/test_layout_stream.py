@@ -22,14 +22,6 @@ PORT = 45102
 DESCRIPTION = Path(__file__).resolve().parents[2] / "tools" / "remocon" / "default-remocon.txt"
 
 
-@pytest.fixture(scope="module")
-def host(wine, tmp_path_factory):
-    require_built()
-    site = Site(tmp_path_factory.mktemp("pc"))
-    with Quorvane(wine, site.root / "quorvane", PORT, site.settings(PORT)) as quorvane:
-        yield quorvane
-
-
 def fetch(host):
     """(status, content type, content length, body bytes) of "/GetRemoconData"."""
     try:

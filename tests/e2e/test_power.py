@@ -18,7 +18,7 @@ from pathlib import Path
 
 import pytest
 
-from quorvane import Quorvane, Site, ViewerSlot, require_built, wintool
+from quorvane import Quorvane, Site, require_built, viewer_slots, wintool
 from winehelp import REPO_ROOT, WIN64_BIN, StandIn, WineError, wait_until, windows_path
 
 PORT = 45141
@@ -258,11 +258,7 @@ def test_each_action_code_starts_exactly_its_command_line(wine, tmp_path, power_
 
 @pytest.fixture(scope="module")
 def viewers(wine, pc, tmp_path_factory):
-    slot = ViewerSlot(wine, pc.host, pc.site, tmp_path_factory.mktemp("viewers"))
-    try:
-        yield slot
-    finally:
-        slot.stop()
+    yield from viewer_slots(wine, pc.host, pc.site, tmp_path_factory.mktemp("viewers"))
 
 
 def osd_windows(wine):
@@ -299,17 +295,29 @@ def grab(wine, name, x, y, width, height):
     return [[tuple(raw[(r * width + c) * 3:(r * width + c) * 3 + 3]) for c in range(width)] for r in range(height)]
 
 
-def shown_osd(wine, name):
+def shown_osd(wine, name, before=None):
     """Waits for the display, checks the two layers lie on each other as
-    designed, keeps a screenshot; (box, pixels)."""
-    box, text = wait_until(lambda: one_osd(wine), 10, "the on-screen display")
+    designed, keeps a screenshot; (box, pixels). Given the pixels it showed
+    `before` a press, waits until it shows others, the same twice running, so
+    that the press has been drawn in full however slow the redraw."""
+    def drawn():
+        shown = one_osd(wine)
+        if shown is None:
+            return None
+        box = shown[0]
+        pixels = grab(wine, name, box["x"], box["y"], box["width"], box["height"])
+        if before is not None and (pixels == before or one_osd(wine) != shown
+                                   or grab(wine, name, box["x"], box["y"], box["width"], box["height"]) != pixels):
+            return None
+        return shown, pixels
+    (box, text), pixels = wait_until(drawn, 10, "the on-screen display" if before is None else "the display to change")
     assert (text["x"], text["y"], text["width"], text["height"]) == (box["x"], box["y"], box["width"], box["height"])
     assert (box["layered"], box["topmost"], box["alpha"], box["key"]) == (True, True, 128, -1)
     assert (text["layered"], text["topmost"], text["alpha"]) == (True, True, 255)
     assert text["owner"] == box["hwnd"]
     assert not box["foreground"] and not text["foreground"]
     assert box["height"] > 40 and box["width"] > box["height"]
-    return box, grab(wine, name, box["x"], box["y"], box["width"], box["height"])
+    return box, pixels
 
 
 def green_text_on_black(pixels):
@@ -333,8 +341,7 @@ def test_timer_presses_show_30_then_60_over_the_viewer_and_the_display_goes_5_s_
 
     press(pc.host, 35)
     last = time.monotonic()
-    time.sleep(1)
-    box60, sixty = shown_osd(wine, "osd-60")
+    box60, sixty = shown_osd(wine, "osd-60", before=thirty)
     assert (box60["hwnd"], box60["width"]) == (box["hwnd"], box["width"])  # the same display, new digits
     assert sixty != thirty and green_text_on_black(sixty)
 
@@ -353,11 +360,10 @@ def test_timer_presses_show_30_then_60_over_the_viewer_and_the_display_goes_5_s_
 def test_seven_presses_end_with_no_timer_in_a_wider_box(wine, pc, viewers):
     viewers.use(("--driver=BonDriver_T.dll",))
     press(pc.host, 35)
-    first, _ = shown_osd(wine, "osd-first")
-    for _ in range(6):
+    first, pixels = shown_osd(wine, "osd-first")
+    for _ in range(6):  # each press drawn before the next, so the last drawing is the seventh's
         press(pc.host, 35)
-    time.sleep(1)
-    off, pixels = shown_osd(wine, "osd-off")
+        off, pixels = shown_osd(wine, "osd-off", before=pixels)
     assert off["width"] > first["width"]  # "オフタイマーなし" is wider than "オフタイマー30"
     assert green_text_on_black(pixels)
     wait_until(lambda: osd_gone(wine), 10, "the display to go")

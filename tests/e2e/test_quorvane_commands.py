@@ -13,27 +13,12 @@ from concurrent.futures import ThreadPoolExecutor
 import pytest
 
 from halvexa import CMD_BUTTON_DOWN, CMD_SET_VOLUME, MESSAGE_NAME, TVTPLAY_MESSAGE_NAME
-from quorvane import CHANNEL_NUMBERS, Quorvane, ROWS, serving, Site, viewer_slots
+from quorvane import CHANNEL_NUMBERS, ROWS
 from winehelp import wait_until, windows_path
 
 PORT = 45101
 T, S, S2, PIPE = "BonDriver_T.dll", "BonDriver_S.dll", "BonDriver_S2.dll", "BonDriver_pipe.dll"
 PLAIN = ("--driver=" + T, "--duration=3600000", "--position=600000")
-
-
-@pytest.fixture(scope="module")
-def site(tmp_path_factory):
-    return Site(tmp_path_factory.mktemp("pc"))
-
-
-@pytest.fixture(scope="module")
-def host(wine, site):
-    yield from serving(wine, site, PORT)
-
-
-@pytest.fixture(scope="module")
-def viewers(wine, host, site, tmp_path_factory):
-    yield from viewer_slots(wine, host, site, tmp_path_factory.mktemp("viewers"))
 
 
 # --- buttons, volume, paths, TvtPlay's numbers ----------------------------------------------------

@@ -22,7 +22,7 @@ from pathlib import Path
 
 import pytest
 
-from quorvane import FIRST_DISCOVERY_PORT, probe, Quorvane, ROWS, serving, Site
+from quorvane import FIRST_DISCOVERY_PORT, probe, Quorvane, ROWS
 from winehelp import wait_until
 
 PORT = 45102
@@ -44,10 +44,11 @@ def port_free(port):
 HELD = set()  # the discovery ports that this module holds itself
 
 
-@pytest.fixture(scope="module")
+@pytest.fixture(scope="module", autouse=True)
 def discovery_port():
     """Holds the first two discovery ports, as another program would; the port
-    the host should answer on then is the next free one (56767 on a quiet machine)."""
+    the host should answer on then is the next free one (56767 on a quiet machine).
+    Held before the module's host starts."""
     held = []
     try:
         for port in (FIRST_DISCOVERY_PORT, FIRST_DISCOVERY_PORT + 1):
@@ -66,16 +67,6 @@ def discovery_port():
         for sock in held:
             sock.close()
         HELD.clear()
-
-
-@pytest.fixture(scope="module")
-def site(tmp_path_factory):
-    return Site(tmp_path_factory.mktemp("pc"))
-
-
-@pytest.fixture(scope="module")
-def host(wine, site, discovery_port):
-    yield from serving(wine, site, PORT)
 
 
 def announcing(port):

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "base/TextConv.h"
 #include "imaging/ColorTables.h"
 #include "imaging/Imgrw.h"

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "base/TextConv.h"
+#include "platform/AnsiCodePage.h"
 #include "protocol/HalvexaProtocol.h"
 
 #include <shellapi.h>

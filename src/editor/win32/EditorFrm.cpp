@@ -12,6 +12,7 @@
 #include "layout/Resolutions.h"
 #include "editor/win32/InputBox.h"
 #include "editor/win32/PreviewButton.h"
+#include "platform/AnsiCodePage.h"
 #include "platform/File.h"
 #include "platform/UserMessages.h"
 

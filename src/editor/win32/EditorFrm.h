@@ -69,18 +69,18 @@ class TEditor : public TForm {
     int DefaultSize = 40;
 
     // Handlers, named after their controls and events.
-    void ComboBox1Change();
-    void Button1Click();
-    void Button2Click();
-    void EditChange(TNumEdit& sender);
-    void Edit8Change();
-    void Edit9Change(TNumEdit& sender);
-    void ComboBox2Change();
-    void Panel2Click();
-    void Panel3Click();
-    void N1Click();
-    void N2Click();
-    void Button3Click();
+    void ComboBox1Change();             // a screen size chosen: the preview takes its shape
+    void Button1Click();                // add a screen size
+    void Button2Click();                // remove the chosen screen size
+    void EditChange(TNumEdit& sender);  // a layout number changed (columns, count, sizes, rows)
+    void Edit8Change();                 // the chosen button's caption
+    void Edit9Change(TNumEdit& sender); // the chosen button's size (and that of new ones)
+    void ComboBox2Change();             // the chosen button's command
+    void Panel2Click();                 // choose the colour behind the fixed rows and sliders
+    void Panel3Click();                 // choose the colour behind the rows below the sliders
+    void N1Click();                     // context menu: add a button
+    void N2Click();                     // context menu: delete the chosen button
+    void Button3Click();                // OK: keep the layout and close
     void LayoutPreview();
     int InsertSize(int32_t w, int32_t h);
     int VScrollPosition() const;
@@ -100,9 +100,9 @@ class TEditor : public TForm {
     void CreateNumericFields();
     void FillResolutions(const TLayoutHeader& header);
     void OnCommand(HWND control, int id, int code);
-    void ApplicationEvents1Message(const MSG& msg);
-    void PaintBox1Paint(HDC dc, const RECT& client);
-    void PaintBox1MouseDown();
+    void ApplicationEvents1Message(const MSG& msg);  // the wheel over the preview scrolls it
+    void PaintBox1Paint(HDC dc, const RECT& client); // the preview's two background colours
+    void PaintBox1MouseDown();                       // a click on the preview focuses it
     bool PickColour(COLORREF& colour, TPanelWindow& swatch);
     void SetButtonCount(int count);
     void EnableButtonSettings(bool enabled);

@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "base/TextConv.h"
 #include "imaging/Imgrw.h"
 #include "imaging/win32/ImageToBitmap.h"

@@ -65,7 +65,8 @@ class TSleepTimer {
     void SleepTimerStep(TWindow viewer);
     // 5 seconds after the last press: the choice is made, the countdown begins.
     void Timer1Timer();
-    // Every 10 seconds while counting.
+    // Every 10 seconds while counting: the minutes left shown in the final
+    // minutes; at the end TVTest is closed and the timer action runs.
     void Timer2Timer();
 
     int32_t SleepMinutes() const { return FSleepMinutes; }

@@ -4,6 +4,7 @@
 
 #include "base/TextConv.h"
 #include "host/net/Socket.h"
+#include "platform/AnsiCodePage.h"
 
 namespace qv {
 

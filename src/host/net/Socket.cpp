@@ -5,6 +5,7 @@
 
 #include "SocketApi.h"
 #include "base/TextConv.h"
+#include "platform/AnsiCodePage.h"
 
 namespace qv {
 

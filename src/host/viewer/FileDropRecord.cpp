@@ -2,6 +2,7 @@
 
 #include "base/ByteStream.h"
 #include "base/TextConv.h"
+#include "platform/AnsiCodePage.h"
 
 namespace qv {
 

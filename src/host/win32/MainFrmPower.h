@@ -52,8 +52,8 @@ class TMainFormPower : public ISleepTimerShell {
     std::optional<int32_t> TimerMinutesLeft() const { return FSleepTimer.MinutesLeft(); }
 
   private:
-    void Timer1Timer() { FSleepTimer.Timer1Timer(); }
-    void Timer2Timer() { FSleepTimer.Timer2Timer(); }
+    void Timer1Timer() { FSleepTimer.Timer1Timer(); } // the choice made: the countdown begins
+    void Timer2Timer() { FSleepTimer.Timer2Timer(); } // the countdown's tick
     void EnableTimer(UINT_PTR id, UINT intervalMs, bool enabled);
 
     HWND FMainWindow;

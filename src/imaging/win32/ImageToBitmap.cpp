@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 
 namespace qv {
 

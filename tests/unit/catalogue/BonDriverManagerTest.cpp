@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "catalogue/BonDriverManager.h"
 #include "catalogue/ChannelFiles.h"
+#include "platform/AnsiCodePage.h"
 
 using namespace qv;
 using qvtest::WriteDriver;

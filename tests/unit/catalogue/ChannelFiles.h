@@ -7,6 +7,7 @@
 
 #include "base/TextConv.h"
 #include "common/TempDir.h"
+#include "platform/AnsiCodePage.h"
 #include "platform/UserMessages.h"
 
 namespace qvtest {

@@ -82,7 +82,11 @@ class FaceImagesScaled : public ::testing::Test {
   protected:
     void SetUp() override {
         qv::InitColorTables();
-        if (!library.loaded) GTEST_SKIP() << "image library not built";
+        // The build puts the library beside this program: its absence is a broken build.
+        ASSERT_TRUE(library.loaded)
+            << "the image library did not load from the test program's folder"
+            << (library.messages.errors.empty() ? std::string()
+                                                : ": " + library.messages.errors[0]);
         resizer.SetWeightSetters(std::make_unique<qv::TLanczos>(2),
                                  std::make_unique<qv::TLanczos>(2), true);
     }

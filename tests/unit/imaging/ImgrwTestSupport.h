@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "imglib/ImageData.h"
 #include "imaging/Imgrw.h"
 #include "platform/File.h"

@@ -1,7 +1,7 @@
 // What an engine prepares for the kernels: the job's sizes, tables and tiles.
 #include <gtest/gtest.h>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "imaging/ColorTables.h"
 #include "imaging/ResizeEngines.h"
 #include "imaging/ResizeLibrary.h"

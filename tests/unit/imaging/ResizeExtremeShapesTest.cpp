@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "imaging/Resize.h"
 #include "imaging/ResizeKernels.h"
 #include "imaging/ResizeLibrary.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "imaging/MultiThread.h"
 #include "imaging/Resize.h"
 #include "imaging/ResizeKernels.h"

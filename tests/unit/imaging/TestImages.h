@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 #include "imglib/ImageData.h"
 
 namespace qvtest {

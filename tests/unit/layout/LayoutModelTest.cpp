@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 
 using namespace qv;
 

@@ -2,7 +2,7 @@
 
 #include "base/Errors.h"
 #include "settings/SettingsFile.h"
-#include "base/TextFileEncoding.h"
+#include "settings/TextFileEncoding.h"
 #include "common/TempDir.h"
 
 using namespace qv;

@@ -60,7 +60,18 @@ TEST(StaleTemporaries, OnlyLeftoversOfEndedProcessesOrOtherProgramsAreRemoved) {
         << "folders are never ours";
 }
 
-TEST(StaleTemporaries, AFolderThatCannotBeListedIsNoError) {
-    qvtest::TTempDir dir;
-    qv::RemoveStaleTemporaries(dir.Path("missing/Quorvane.ini"));
+// A folder that is missing, or a file where the folder should be: nothing is
+// thrown, and nothing is created or removed.
+TEST(StaleTemporaries, AFolderThatCannotBeListedIsNoErrorAndChangesNothing) {
+    for (const char* path : {"missing/Quorvane.ini", "file/Quorvane.ini"}) {
+        qvtest::TTempDir dir;
+        dir.Write("file", "x");
+        dir.Write("Quorvane.ini.4294967292.tmp", "x"); // stale, but not in the folder asked for
+
+        EXPECT_NO_THROW(qv::RemoveStaleTemporaries(dir.Path(path))) << path;
+
+        EXPECT_FALSE(qv::DirectoryExists(dir.Path("missing"))) << path;
+        EXPECT_EQ(dir.Read("file"), "x") << path;
+        EXPECT_TRUE(qv::FileExists(dir.Path("Quorvane.ini.4294967292.tmp"))) << path;
+    }
 }

@@ -14,6 +14,7 @@
 
 #include "FakeViewer.h"
 #include "HttpTestClient.h"
+#include "common/Eventually.h"
 #include "host/app/ViewerLaunch.h"
 #include "catalogue/ChannelFiles.h"
 #include "host/net/Discovery.h"
@@ -38,14 +39,6 @@ class TInlineMainThread : public IMainThread {
     std::atomic<int> Runs{0};
     std::chrono::milliseconds TripTime{0};
 };
-
-template <class F> bool Eventually(F condition) {
-    for (int i = 0; i < 200; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
 
 // Another program (a running Quorvane, say) may hold all five ports.
 const char NoDiscoveryPort[] = "no discovery port of 56765 to 56769 is free on this machine";

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "FakeViewer.h"
+#include "common/Eventually.h"
 #include "host/viewer/ViewerBridge.h"
 
 namespace {
@@ -17,14 +18,6 @@ namespace {
 using namespace qv;
 using namespace qvtest;
 using ::testing::ElementsAre;
-
-template <class F> bool Eventually(F condition) {
-    for (int i = 0; i < 200; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
 
 TEST(AffinityToApplyTest, TheSettingAndTheProcessMaskOrNothing) {
     struct Case {

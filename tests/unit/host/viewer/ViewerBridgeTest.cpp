@@ -11,7 +11,9 @@
 #include "FakeViewer.h"
 #include "base/Errors.h"
 #include "base/TextConv.h"
+#include "common/Eventually.h"
 #include "host/viewer/FileDropRecord.h"
+#include "platform/AnsiCodePage.h"
 
 namespace {
 
@@ -19,15 +21,6 @@ using namespace qv;
 using namespace qvtest;
 using ::testing::ElementsAre;
 using Lines = std::vector<std::string>;
-
-// Polls until the condition holds (threads of the bridge are involved).
-template <class F> bool Eventually(F condition) {
-    for (int i = 0; i < 200; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
 
 class ViewerBridgeTest : public ::testing::Test {
   protected:

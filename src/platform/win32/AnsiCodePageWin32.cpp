@@ -1,21 +1,13 @@
 // The ANSI code page on Windows: the system's own (CP_ACP).
-#include "base/TextConv.h"
+#include "platform/AnsiCodePage.h"
 
 #include <windows.h>
+
+#include "base/TextConv.h"
 
 namespace qv {
 
 void SetAnsiCodePage(const std::string&) {}
-
-std::wstring Widen(std::string_view utf8) {
-    std::u16string s = Utf8ToUtf16(utf8);
-    return std::wstring(s.begin(), s.end());
-}
-
-std::string Narrow(std::wstring_view utf16) {
-    return Utf16ToUtf8(
-        std::u16string_view(reinterpret_cast<const char16_t*>(utf16.data()), utf16.size()));
-}
 
 std::string AnsiToUtf8(std::string_view ansi) {
     if (ansi.empty()) return {};

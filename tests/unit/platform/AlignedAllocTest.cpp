@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/AlignedAlloc.h"
+#include "platform/AlignedAlloc.h"
 
 using namespace qv;
 

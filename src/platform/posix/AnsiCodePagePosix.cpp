@@ -1,11 +1,12 @@
 // The ANSI code page of native builds: iconv with a configurable code page.
-#include "base/TextConv.h"
+#include "platform/AnsiCodePage.h"
 
 #include <cerrno>
 #include <iconv.h>
 #include <mutex>
 
 #include "base/Errors.h"
+#include "base/TextConv.h"
 
 namespace qv {
 

@@ -1,7 +1,8 @@
-#include "base/TextFileEncoding.h"
+#include "settings/TextFileEncoding.h"
 
 #include "base/Errors.h"
 #include "base/TextConv.h"
+#include "platform/AnsiCodePage.h"
 
 namespace qv {
 

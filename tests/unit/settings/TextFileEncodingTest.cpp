@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Errors.h"
-#include "base/TextFileEncoding.h"
+#include "settings/TextFileEncoding.h"
 
 using namespace qv;
 
