@@ -47,7 +47,7 @@ int64_t ClaimedDecodedBytes(const std::vector<uint8_t>& file) {
     TByteReader stream(file);
     try {
         if (IsPngData(stream)) {
-            stream.Skip(12); // the signature, IHDR's length and name
+            stream.Skip(16); // the signature, IHDR's length and name
             const double width = stream.U32BE(), height = stream.U32BE();
             const uint8_t depth = stream.U8();
             const int64_t channels = PngChannels(stream.U8());

@@ -104,6 +104,7 @@ TEST(ClaimedDecodedBytes, FromThePngOrJpegHeader) {
         b.push_back(type);
         return b;
     };
+    const TBytes tiny = png(1, 1, 8, 0);
     const TBytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 'J',  'F',  0xFF,
                          0xC0, 0x00, 0x11, 0x08, 0x10, 0x00, 0x20, 0x00, 0x03};
     const struct {
@@ -118,7 +119,7 @@ TEST(ClaimedDecodedBytes, FromThePngOrJpegHeader) {
         {"16-bit colour and alpha", png(100, 10, 16, 6), 8000},
         {"the largest a header can claim", png(0xFFFFFFFF, 0xFFFFFFFF, 16, 6), INT64_MAX},
         {"unknown colour type", png(100, 10, 8, 5), -1},
-        {"PNG cut short", TBytes(png(1, 1, 8, 0).begin(), png(1, 1, 8, 0).begin() + 20), -1},
+        {"PNG cut short", TBytes(tiny.begin(), tiny.begin() + 20), -1},
         {"JPEG: 4096 high, 8192 wide, 3 components", jpeg, int64_t(4096) * 8192 * 3},
         {"JPEG cut short", TBytes(jpeg.begin(), jpeg.end() - 2), -1},
         {"other format", {'B', 'M', 0, 0, 0, 0, 0, 0}, -1},
