@@ -20,15 +20,12 @@ int EditLayout(HWND owner, HFONT font, TStringList& resolutions, IUserMessages& 
     int result = IDCANCEL;
     {
         TEditor editor(owner, font, resolutions, messages);
+        editor.FSavePath = path; // OK saves before the editor closes
         CurrentEditor = &editor;
         if (editor.Create()) result = editor.ShowModal();
         CurrentEditor = nullptr;
     }
-    if (result == IDOK) {
-        SaveLayout(path); // atomic: a failure leaves the old file, and is shown by the caller
-    } else {
-        LayoutHeader.Set(kept);
-    }
+    if (result != IDOK) LayoutHeader.Set(kept);
     return result;
 }
 

@@ -22,6 +22,7 @@
 #include "host/app/ViewerLaunch.h"
 #include "host/viewer/ViewerBridge.h"
 #include "host/viewer/ViewerCodes.h"
+#include "imaging/Imgrw.h"
 #include "platform/File.h"
 #include "platform/UserMessages.h"
 
@@ -40,6 +41,9 @@ class THostImpl {
           FCommands(FBridge, FLists, platform.Actions) {
         FCommands.SetLayoutSource([this] { return RemoconData(); });
         FCommands.SetWebApi(&FWebApi);
+        // Loaded by the first request that needs it, then kept: freeing it
+        // after each request leaks its runtime's start-up blocks every time.
+        KeepImageLibraryLoaded(true);
         FCommands.SetComputerName(FIdentity.FHostName);
     }
 
