@@ -19,7 +19,7 @@ from pathlib import Path
 
 import pytest
 
-from winehelp import WIN64_BIN, WINTOOL, StandIn, WineError, kill_group, wait_until, windows_path
+from winehelp import WIN64_BIN, WINTOOL, StandIn, WineError, kill_group, listening, wait_until, windows_path
 
 QUORVANE = WIN64_BIN / "Quorvane.exe"
 DEFAULT_LAYOUT = WIN64_BIN / "remocon.dat"
@@ -130,6 +130,9 @@ class Quorvane:
         return next(w for w in self.windows() if w["hwnd"] == self.hwnd)
 
     def answers(self):
+        """Whether Quorvane serves on its port; connects only once something listens there."""
+        if not listening(self.port):
+            return False
         try:
             return self.get("/Exit") == (200, "OK")
         except OSError:

@@ -107,7 +107,15 @@ class THostImpl {
 TStartResult THostImpl::StartServers(const TServerSettings& s) {
     if (Running()) return TStartResult::AlreadyRunning;
     FSettings = s;
-    if (s.TVTestPath.empty() || !FileExists(s.TVTestPath)) return TStartResult::NoViewerPath;
+    if (s.TVTestPath.empty()) return TStartResult::NoViewerPath;
+    // Told, not silently stopped: the user typed a path that looks right
+    // (or names a file that exists) and would otherwise never learn why the
+    // phone's power button starts nothing.
+    if (std::string problem = ViewerPathProblem(s.TVTestPath); !problem.empty()) {
+        FPlatform.Messages.ShowError(problem);
+        return TStartResult::BadViewerPath;
+    }
+    if (!FileExists(s.TVTestPath)) return TStartResult::NoViewerPath;
 
     // The catalogue is only ever reloaded while no server runs.
     FCatalogue.LoadDrivers(FormatCommaText(s.BonDriverPaths));

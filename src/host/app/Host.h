@@ -33,9 +33,10 @@ struct TServerSettings {
 enum class TStartResult {
     Started,
     AlreadyRunning,
-    NoViewerPath, // TVTest's path is empty or names no file: silently stopped
-    NoDrivers,    // no BonDriver serves any kind of space: silently stopped
-    PortInUse,    // the HTTP port could not be bound: the user was told
+    NoViewerPath,  // TVTest's path is empty or names no file: silently stopped
+    BadViewerPath, // Windows could not start TVTest from the path as written: the user was told
+    NoDrivers,     // no BonDriver serves any kind of space: silently stopped
+    PortInUse,     // the HTTP port could not be bound: the user was told
 };
 
 // Runs work on the main window's thread and waits for it; the discovery

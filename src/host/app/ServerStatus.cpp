@@ -9,6 +9,8 @@ TServerStatus StatusAfterStart(TStartResult result) {
         return TServerStatus::Running;
     case TStartResult::NoViewerPath:
         return TServerStatus::NoViewerPath;
+    case TStartResult::BadViewerPath:
+        return TServerStatus::BadViewerPath;
     case TStartResult::NoDrivers:
         return TServerStatus::NoDrivers;
     case TStartResult::PortInUse:
@@ -25,6 +27,8 @@ std::string ServerStatusText(TServerStatus status, const std::string& address, i
         return "停止中: Stopで止めました";
     case TServerStatus::NoViewerPath:
         return "停止中: TVTestの欄のTVTest.exeが見つかりません";
+    case TServerStatus::BadViewerPath:
+        return "停止中: TVTestの欄のパスからは起動できません";
     case TServerStatus::NoDrivers:
         return "停止中: チャンネルのあるBonDriverがありません";
     case TServerStatus::PortInUse:

@@ -12,8 +12,9 @@ namespace qv {
 enum class TServerStatus {
     Running,
     StoppedByUser,
-    NoViewerPath, // TVTest's path is empty or names no file
-    NoDrivers,    // no BonDriver with channels
+    NoViewerPath,  // TVTest's path is empty or names no file
+    BadViewerPath, // Windows cannot start TVTest from the path as written
+    NoDrivers,     // no BonDriver with channels
     PortInUse,
     Failed, // an error ended the start; its message box says which
 };

@@ -14,6 +14,7 @@
 #include "host/win32/BrwsFldr.h"
 #include "ui/FormFont.h"
 #include "host/win32/QrCodeView.h"
+#include "host/win32/SentMessageWait.h"
 #include "host/win32/ShellLink.h"
 #include "layout/LayoutFile.h"
 #include "platform/File.h"
@@ -366,7 +367,19 @@ bool TMainForm::StartServers() {
 }
 
 void TMainForm::StopServers() {
-    FHost->StopServers();
+    // The stop waits for the requests that run, and one may wait for TVTest
+    // for seconds (a tuner slow to open): meanwhile the window answers what
+    // is sent to it, both buttons off, and what the user does comes after.
+    EnableWindow(Button9, FALSE);
+    EnableWindow(Button10, FALSE);
+    FStopping = true;
+    try {
+        RunAnsweringSentMessages([this] { FHost->StopServers(); });
+    } catch (...) {
+        FStopping = false;
+        throw;
+    }
+    FStopping = false;
     SetRunning(false);
     SetStatus(TServerStatus::StoppedByUser, FStatusPort);
 }
@@ -651,6 +664,12 @@ void TMainForm::OnCommand(int id) {
 }
 
 LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    // Sent by another program while the servers stop: handled once they have.
+    if (FStopping &&
+        (msg == WM_COMMAND || msg == WM_SYSCOMMAND || msg == WM_CLOSE || msg == WM_TRAY_ICON)) {
+        PostMessageW(Handle(), msg, wParam, lParam);
+        return 0;
+    }
     try {
         if (FPower && FPower->HandleMessage(msg, wParam, lParam)) return 0;
         switch (msg) {

@@ -106,6 +106,7 @@ class TMainForm : public TForm, public IMainThread {
 
     TMessageBoxes FMessages;
     bool FSettingsRead = false;  // false: the settings file is never written
+    bool FStopping = false;      // the servers stop on another thread (StopServers)
     TStringList FBonDriverPaths; // full paths, same order as ListBox1
     TStringList ResolutionList;  // phone resolutions "WxH" for the layout editor
     TServerStatus FStatus = TServerStatus::Failed;

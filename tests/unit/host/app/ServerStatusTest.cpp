@@ -15,6 +15,7 @@ TEST(ServerStatus, EachStartEndsInAStatusLine) {
         {TStartResult::Started, "待受中 http://192.168.1.23:45000/"},
         {TStartResult::AlreadyRunning, "待受中 http://192.168.1.23:45000/"},
         {TStartResult::NoViewerPath, "停止中: TVTestの欄のTVTest.exeが見つかりません"},
+        {TStartResult::BadViewerPath, "停止中: TVTestの欄のパスからは起動できません"},
         {TStartResult::NoDrivers, "停止中: チャンネルのあるBonDriverがありません"},
         {TStartResult::PortInUse, "停止中: ポート45000は使用中です"},
     };
