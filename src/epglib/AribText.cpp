@@ -43,12 +43,12 @@ class TAribDecoder {
     uint8_t Next() { return FData < FEnd ? *FData++ : 0; }
 
     void Character(uint8_t b) {
-        int set;
-        if (FSingleShift >= 0) {
+        // A single shift stands in for GL only: a right-half character
+        // between it and the next left-half one is read through GR.
+        int set = b & 0x80 ? FGR : FGL;
+        if (FSingleShift >= 0 && !(b & 0x80)) {
             set = FSingleShift;
             FSingleShift = -1;
-        } else {
-            set = b & 0x80 ? FGR : FGL;
         }
         const TAribCharset charset = FG[set];
         const uint8_t c1 = b & 0x7F;
@@ -88,7 +88,7 @@ class TAribDecoder {
     void TwoByte(TAribCharset set, int row, int cell) {
         if (set == TAribCharset::Kanji || set == TAribCharset::JisKanji1 ||
             set == TAribCharset::Symbols) {
-            if (row >= 90) {
+            if (IsAdditionalRow(row)) {
                 const std::u16string_view symbol = AdditionalSymbol(row, cell);
                 if (!symbol.empty()) {
                     FOut += symbol;
