@@ -1,11 +1,15 @@
 #include "epglib/EitSection.h"
 
+#include <algorithm>
+
+#include "epglib/AribText.h"
+
 namespace qv {
 
 namespace {
 
 constexpr size_t HeaderSize = 14, CrcSize = 4, EventHeaderSize = 12;
-constexpr uint8_t ShortEventTag = 0x4D;
+constexpr uint8_t ShortEventTag = 0x4D, ExtendedEventTag = 0x4E;
 
 uint16_t Be16(const uint8_t* p) {
     return uint16_t(p[0] << 8 | p[1]);
@@ -55,12 +59,87 @@ void ReadDescriptors(const uint8_t* p, size_t size, TEpgEvent& event) {
         const size_t length = p[1];
         if (2 + length > size) return;
         if (tag == ShortEventTag && !event.HasShortInfo) ReadShortEvent(p + 2, length, event);
+        if (tag == ExtendedEventTag && !event.Extended) {
+            event.Extended = p;
+            event.ExtendedLength = uint16_t(size);
+        }
         p += 2 + length;
         size -= 2 + length;
     }
 }
 
+struct TExtendedDescriptor {
+    int Number;
+    const uint8_t* Body; // past the tag and length
+    size_t Size;
+};
+
+std::vector<TExtendedDescriptor> ExtendedDescriptors(const uint8_t* p, size_t size) {
+    std::vector<TExtendedDescriptor> found;
+    while (size >= 2) {
+        const size_t length = p[1];
+        if (2 + length > size) break;
+        if (p[0] == ExtendedEventTag && length >= 5) found.push_back({p[2] >> 4, p + 2, length});
+        p += 2 + length;
+        size -= 2 + length;
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.Number < b.Number; });
+    return found;
+}
+
+struct TExtendedItem {
+    std::vector<uint8_t> Description, Text;
+};
+
+// One descriptor: number, ISO 639 language (3), items length, items, text
+// length, text. An item or text that runs past the descriptor is cut there.
+void ReadExtendedDescriptor(const TExtendedDescriptor& d, std::vector<TExtendedItem>& items,
+                            std::vector<uint8_t>& text) {
+    const uint8_t* p = d.Body + 5;
+    const uint8_t* const end = d.Body + d.Size;
+    const uint8_t* const itemsEnd = p + std::min<size_t>(d.Body[4], size_t(end - p));
+    auto take = [](const uint8_t*& at, const uint8_t* limit, std::vector<uint8_t>* into) {
+        if (at >= limit) return;
+        const size_t length = *at++;
+        const size_t n = std::min(length, size_t(limit - at));
+        if (into) into->insert(into->end(), at, at + n);
+        at += n;
+    };
+    while (p < itemsEnd) {
+        const bool continues = *p == 0 && !items.empty();
+        if (!continues) items.emplace_back();
+        take(p, itemsEnd, &items.back().Description);
+        take(p, itemsEnd, &items.back().Text);
+    }
+    p = itemsEnd;
+    take(p, end, &text);
+}
+
+void AppendLine(std::u16string& out, const std::u16string& line) {
+    if (!out.empty()) out += u"\r\n";
+    out += line;
+}
+
+std::u16string Decoded(const std::vector<uint8_t>& bytes) {
+    return DecodeAribText(bytes.data(), bytes.size());
+}
+
 } // namespace
+
+std::u16string ExtendedEventText(const uint8_t* descriptors, size_t size) {
+    std::vector<TExtendedItem> items;
+    std::vector<uint8_t> text;
+    for (const TExtendedDescriptor& d : ExtendedDescriptors(descriptors, size))
+        ReadExtendedDescriptor(d, items, text);
+    std::u16string out;
+    for (const TExtendedItem& item : items) {
+        AppendLine(out, Decoded(item.Description));
+        AppendLine(out, Decoded(item.Text));
+    }
+    if (!text.empty()) AppendLine(out, Decoded(text));
+    return out;
+}
 
 bool DecodeEpgTime(uint16_t mjd, const uint8_t bcd[3], TEpgTime& time) {
     const int hour = Bcd(bcd[0]), minute = Bcd(bcd[1]), second = Bcd(bcd[2]);

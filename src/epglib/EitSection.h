@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -27,6 +28,10 @@ struct TEpgEvent {
     const uint8_t* Name = nullptr;
     const uint8_t* Text = nullptr;
     uint8_t NameLength = 0, TextLength = 0;
+    // The whole descriptor loop, for the extended event descriptors that are
+    // read only when asked for; null when it holds none.
+    const uint8_t* Extended = nullptr;
+    uint16_t ExtendedLength = 0;
 };
 
 struct TEitHeader {
@@ -54,6 +59,15 @@ bool ReadEitHeader(const uint8_t* section, size_t size, TEitHeader& header);
 // loop runs past the section ends the list; undecodable times are marked
 // unknown.
 std::vector<TEpgEvent> ReadEitEvents(const uint8_t* section, size_t size);
+
+// The extended description of an event from its descriptor loop
+// (TEpgEvent::Extended): the extended event descriptors in the order of
+// their numbers, each item as its description and its text on two lines,
+// an item whose description is empty continuing the one before (its bytes
+// joined before decoding, since a character may be split between two
+// descriptors), the items on lines of their own, then the descriptors' plain
+// text. Lines end in CR LF.
+std::u16string ExtendedEventText(const uint8_t* descriptors, size_t size);
 
 // Modified Julian Date plus BCD hhmmss; false when it is no valid time.
 bool DecodeEpgTime(uint16_t mjd, const uint8_t bcd[3], TEpgTime& time);

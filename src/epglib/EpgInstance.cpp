@@ -53,8 +53,9 @@ uint32_t TEpgInstance::EventList(uint16_t onid, uint16_t tsid, uint16_t sid, uin
     // Sized first: the records point into these vectors.
     FEvents.assign(events.size(), TEpgEventRecord{});
     FShortInfos.assign(events.size(), TEpgShortInfo{});
+    FExtendedInfos.assign(events.size(), TEpgExtendedInfo{});
     FTexts.clear();
-    FTexts.reserve(events.size() * 2);
+    FTexts.reserve(events.size() * 3); // never moved once pointed at
     for (size_t i = 0; i < events.size(); ++i) {
         const TEpgEvent& e = *events[i];
         TEpgEventRecord& r = FEvents[i];
@@ -64,6 +65,12 @@ uint32_t TEpgInstance::EventList(uint16_t onid, uint16_t tsid, uint16_t sid, uin
         r.durationValid = e.DurationValid;
         r.durationSec = e.DurationSec;
         r.freeCAFlag = e.FreeCA;
+        if (e.Extended) {
+            const std::u16string& text =
+                FTexts.emplace_back(ExtendedEventText(e.Extended, e.ExtendedLength));
+            FExtendedInfos[i] = {Length16(text), text.c_str()};
+            r.extInfo = &FExtendedInfos[i];
+        }
         if (!e.HasShortInfo) continue;
         const std::u16string& name = FTexts.emplace_back(DecodeAribText(e.Name, e.NameLength));
         const std::u16string& text = FTexts.emplace_back(DecodeAribText(e.Text, e.TextLength));
