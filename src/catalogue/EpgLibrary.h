@@ -72,6 +72,11 @@ static_assert(offsetof(TEpgEventRecord, shortInfo) == 28 &&
 static_assert(offsetof(TEpgShortInfo, name) == 4);
 static_assert(offsetof(TEpgEventRecord, extInfo) == 32);
 static_assert(sizeof(TEpgExtendedInfo) == 8 && offsetof(TEpgExtendedInfo, text_char) == 4);
+#elif defined(_WIN64)
+// The 64-bit library's natural layout of the same records.
+static_assert(sizeof(TEpgEventRecord) == 96 && offsetof(TEpgEventRecord, shortInfo) == 32 &&
+              offsetof(TEpgEventRecord, extInfo) == 40);
+static_assert(sizeof(TEpgExtendedInfo) == 16 && offsetof(TEpgExtendedInfo, text_char) == 8);
 #endif
 
 // The five entry points, as calls on one library. Results: 1 is success.
