@@ -21,6 +21,9 @@ class TEPGInfo {
     TLocalTime FEndTime = 0; // start plus duration
     std::string FText;       // "HH:MM title", UTF-8
     uint8_t FFreeCA = 0;
+    // For the programme guide, UTF-8: the title, the short text and the
+    // extended description (empty when the library gives none).
+    std::string FTitle, FDescription, FExtended;
 };
 
 // The programmes of one service, ascending by start; of two equal starts the
@@ -62,6 +65,10 @@ class TEPGInfoManager {
     std::string GetProgrammeText(int32_t serviceId, int32_t networkId, int32_t transportStreamId,
                                  TLocalTime time, bool hideFreeCA);
 
+    // The service's programmes, ascending by start; null when it has none.
+    const TEPGInfoList* FindList(int32_t serviceId, int32_t networkId,
+                                 int32_t transportStreamId) const;
+
     void ClearLists();
     const std::vector<std::unique_ptr<TEPGInfoList>>& Lists() const { return FLists; }
     TLocalTime LastRefresh() const { return FLastRefresh; }
@@ -71,6 +78,7 @@ class TEPGInfoManager {
 
     void FeedFolder(uint32_t id);
     TLists ReadServices(uint32_t id, TLocalTime reference);
+    TEPGInfoList* ListOf(uint64_t key) const;
 
     std::string FFolder;
     IEpgLibrary& FLibrary;
