@@ -36,6 +36,11 @@ class TListState : public IListReplies {
     // the programme text, and channels without programme text get no row.
     // A failed rebuild of the guide throws once (see RefreshGuide).
     std::string GetChannelListText(int32_t kind) override;
+    // "/web/api/guide": the guide of a kind (0, 1, 2) from now for `hours`
+    // (1 to 24), as GuideReplyJson gives it; every channel of the kind is
+    // listed, those without EPG data without events. A failed rebuild of the
+    // guide serves what the last good one gave.
+    std::string GetGuideJson(int32_t kind, int32_t hours);
     // "/GetFileList": moves the browse position by the command (an entry's
     // index, -1 to re-read, -2 for the top level) and returns the body (UTF-8).
     // Browsing never leaves the allowed folders.
