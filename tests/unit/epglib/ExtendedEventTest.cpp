@@ -20,8 +20,13 @@ std::string Extended(const std::vector<uint8_t>& loop) {
 // One descriptor: its number and last number, "jpn", the items, the text.
 std::vector<uint8_t> Descriptor(int number, int last, const std::vector<uint8_t>& items,
                                 const std::vector<uint8_t>& text = {}) {
-    std::vector<uint8_t> d = {0x4E, uint8_t(6 + items.size() + text.size()),
-                              uint8_t(number << 4 | last), 'j', 'p', 'n', uint8_t(items.size())};
+    std::vector<uint8_t> d = {0x4E,
+                              uint8_t(6 + items.size() + text.size()),
+                              uint8_t(number << 4 | last),
+                              'j',
+                              'p',
+                              'n',
+                              uint8_t(items.size())};
     d.insert(d.end(), items.begin(), items.end());
     d.push_back(uint8_t(text.size()));
     d.insert(d.end(), text.begin(), text.end());
@@ -49,8 +54,8 @@ TEST(ExtendedEvent, ItemsOfSeveralDescriptorsArriveThroughTheRecord) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].Text, "山﨑と髙橋の物語");
     EXPECT_TRUE(events[0].HasExtended);
-    EXPECT_EQ(events[0].Extended, "番組内容\r\n" + Utf16ToUtf8(story) +
-                                      "\r\n出演者\r\n山﨑太郎 髙橋花子 ㈱劇団Ⅱ");
+    EXPECT_EQ(events[0].Extended,
+              "番組内容\r\n" + Utf16ToUtf8(story) + "\r\n出演者\r\n山﨑太郎 髙橋花子 ㈱劇団Ⅱ");
     EXPECT_FALSE(events[1].HasExtended);
 }
 
@@ -72,11 +77,12 @@ const TLoopCase LoopCases[] = {
      Descriptor(0, 0, {2, 0x48, 0x56, 1, 0xA2, 2, 0x41, 0x48, 1, 0xA4}, {0xA6}),
      "番\r\nあ\r\n組\r\nい\r\nう"},
     {"other descriptors between them are passed over",
-     Join({Descriptor(0, 1, {2, 0x48, 0x56, 1, 0xA2}), {0x54, 2, 0x30, 0x00},
+     Join({Descriptor(0, 1, {2, 0x48, 0x56, 1, 0xA2}),
+           {0x54, 2, 0x30, 0x00},
            Descriptor(1, 1, {0, 1, 0xA4})}),
      "番\r\nあい"},
-    {"an item running past its descriptor is cut there",
-     Descriptor(0, 0, {2, 0x48, 0x56, 9, 0xA2}), "番\r\nあ"},
+    {"an item running past its descriptor is cut there", Descriptor(0, 0, {2, 0x48, 0x56, 9, 0xA2}),
+     "番\r\nあ"},
     {"items length past the descriptor", {0x4E, 8, 0x00, 'j', 'p', 'n', 200, 0, 1, 0xA2}, "あ"},
     {"a descriptor too short for its header", {0x4E, 3, 0x00, 'j', 'p'}, ""},
     {"a descriptor running past the loop", {0x4E, 40, 0x00, 'j', 'p', 'n', 0, 0}, ""},
