@@ -14,8 +14,8 @@ namespace qv {
 class TEPGInfo;
 
 struct TGuideChannel {
-    int32_t Position;                     // among the catalogue's channels of the kind
-    std::string Name;                     // UTF-8
+    int32_t Position; // among the catalogue's channels of the kind
+    std::string Name; // UTF-8
     int32_t ServiceId;
     const std::vector<TEPGInfo>* Events; // ascending by start; null without EPG data
 };

@@ -18,10 +18,10 @@ namespace {
 class ListStateGuideTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Catalogue.LoadDrivers(qvtest::WriteDriver(
-            Dir, "D",
-            {";#SPACE(0,UHF)", "A,0,13,0,0,1,10,100,1", "B \"2\",0,14,0,0,2,10,100,1",
-             ";#SPACE(1,BS)", "S,1,0,0,0,9,4,200,1"}));
+        Catalogue.LoadDrivers(qvtest::WriteDriver(Dir, "D",
+                                                  {";#SPACE(0,UHF)", "A,0,13,0,0,1,10,100,1",
+                                                   "B \"2\",0,14,0,0,2,10,100,1", ";#SPACE(1,BS)",
+                                                   "S,1,0,0,0,9,4,200,1"}));
     }
 
     qvtest::TTempDir Dir;
