@@ -130,16 +130,20 @@ uint16_t KanjiCode(char16_t c) {
 }
 
 std::u16string_view AdditionalSymbol(int row, int cell) {
-    if (row == 90)
-        for (const TSymbol& s : Symbols)
-            if (s.cell == cell) return s.text;
-    const auto found = std::lower_bound(std::begin(AdditionalCells), std::end(AdditionalCells),
-                                        std::pair(row, cell),
-                                        [](const TAdditionalCell& c, std::pair<int, int> key) {
-                                            return std::pair<int, int>(c.row, c.cell) < key;
-                                        });
-    if (found == std::end(AdditionalCells) || found->row != row || found->cell != cell) return {};
-    return found->shown;
+    // Rows 85-86 and 90-94 by (row, cell), built once: programme marks over
+    // the table's cells.
+    using TTable = std::array<std::u16string_view, 7 * CellCount>;
+    auto at = [](int r, int c) { return size_t((r >= 90 ? r - 88 : r - 85) * CellCount + c - 1); };
+    static const TTable table = [&] {
+        TTable t{};
+        for (const TAdditionalCell& c : AdditionalCells)
+            t[at(c.row, c.cell)] = c.shown;
+        for (const TSymbol& m : Symbols)
+            t[at(m.row, m.cell)] = m.text;
+        return t;
+    }();
+    if (!IsAdditionalRow(row) || cell < 1 || cell > CellCount) return {};
+    return table[at(row, cell)];
 }
 
 uint16_t AdditionalCharacterCode(std::u16string_view text, size_t* length) {

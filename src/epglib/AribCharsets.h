@@ -48,6 +48,7 @@ uint16_t KanjiCode(char16_t c);
 // code page), else as a plain text form ("(月)", "1/2") where one is known,
 // else as the character itself; empty for cells without a character.
 std::u16string_view AdditionalSymbol(int row, int cell);
+constexpr size_t MaxAdditionalSymbolLength = 5; // "[PPV]"
 constexpr bool IsAdditionalRow(int row) {
     return row == 85 || row == 86 || (row >= 90 && row <= 94);
 }

@@ -16,5 +16,7 @@ namespace qv {
 // small-size control and as full-width forms at normal size. Other controls
 // are dropped with their parameters. Truncated input ends the text.
 std::u16string DecodeAribText(const uint8_t* data, size_t size);
+// The same, appended to `out`.
+void AppendAribText(const uint8_t* data, size_t size, std::u16string& out);
 
 } // namespace qv

@@ -39,6 +39,16 @@ void CivilFromDays(int64_t z, int& y, unsigned& m, unsigned& d) {
     y = int(yoe + era * 400 + (m <= 2));
 }
 
+// Seconds since the MJD epoch of an MJD and BCD time; false when a digit
+// or the time is out of range.
+bool StartKey(const uint8_t* field, int64_t& key) {
+    const int hour = Bcd(field[2]), minute = Bcd(field[3]), second = Bcd(field[4]);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return false;
+    key = int64_t(Be16(field)) * 86400 + hour * 3600 + minute * 60 + second;
+    return true;
+}
+
 void ReadShortEvent(const uint8_t* d, size_t size, TEpgEvent& event) {
     // ISO 639 language (3), name length, name, text length, text.
     if (size < 4) return;
@@ -116,35 +126,28 @@ void ReadExtendedDescriptor(const TExtendedDescriptor& d, std::vector<TExtendedI
     take(p, end, &text);
 }
 
-void AppendLine(std::u16string& out, const std::u16string& line) {
-    if (!out.empty()) out += u"\r\n";
-    out += line;
-}
-
-std::u16string Decoded(const std::vector<uint8_t>& bytes) {
-    return DecodeAribText(bytes.data(), bytes.size());
-}
-
 } // namespace
 
-std::u16string ExtendedEventText(const uint8_t* descriptors, size_t size) {
+void AppendExtendedEventText(const uint8_t* descriptors, size_t size, std::u16string& out) {
     std::vector<TExtendedItem> items;
     std::vector<uint8_t> text;
     for (const TExtendedDescriptor& d : ExtendedDescriptors(descriptors, size))
         ReadExtendedDescriptor(d, items, text);
-    std::u16string out;
+    const size_t start = out.size();
+    auto line = [&](const std::vector<uint8_t>& bytes) {
+        if (out.size() != start) out += u"\r\n";
+        AppendAribText(bytes.data(), bytes.size(), out);
+    };
     for (const TExtendedItem& item : items) {
-        AppendLine(out, Decoded(item.Description));
-        AppendLine(out, Decoded(item.Text));
+        line(item.Description);
+        line(item.Text);
     }
-    if (!text.empty()) AppendLine(out, Decoded(text));
-    return out;
+    if (!text.empty()) line(text);
 }
 
-bool DecodeEpgTime(uint16_t mjd, const uint8_t bcd[3], TEpgTime& time) {
-    const int hour = Bcd(bcd[0]), minute = Bcd(bcd[1]), second = Bcd(bcd[2]);
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
-        return false;
+bool DecodeEpgTime(const uint8_t* field, TEpgTime& time) {
+    if (!StartKey(field, time.SortKey)) return false;
+    const uint16_t mjd = Be16(field);
     int y;
     unsigned m, d;
     CivilFromDays(int64_t(mjd) - 40587, y, m, d); // MJD 40587 is 1970-01-01
@@ -152,10 +155,10 @@ bool DecodeEpgTime(uint16_t mjd, const uint8_t bcd[3], TEpgTime& time) {
     time.Month = uint16_t(m);
     time.Day = uint16_t(d);
     time.DayOfWeek = uint16_t((mjd + 3) % 7); // MJD 0 was a Wednesday
-    time.Hour = uint16_t(hour);
-    time.Minute = uint16_t(minute);
-    time.Second = uint16_t(second);
-    time.SortKey = int64_t(mjd) * 86400 + hour * 3600 + minute * 60 + second;
+    const int64_t second = time.SortKey % 86400;
+    time.Hour = uint16_t(second / 3600);
+    time.Minute = uint16_t(second / 60 % 60);
+    time.Second = uint16_t(second % 60);
     return true;
 }
 
@@ -180,7 +183,10 @@ std::vector<TEpgEvent> ReadEitEvents(const uint8_t* s, size_t size) {
     while (size_t(end - p) >= EventHeaderSize) {
         TEpgEvent e;
         e.EventId = Be16(p);
-        if (!AllOnes(p + 2, 5)) e.StartValid = DecodeEpgTime(Be16(p + 2), p + 4, e.Start);
+        if (!AllOnes(p + 2, 5)) {
+            e.StartValid = StartKey(p + 2, e.StartKey);
+            e.StartField = p + 2;
+        }
         if (!AllOnes(p + 7, 3)) {
             const int h = Bcd(p[7]), m = Bcd(p[8]), sec = Bcd(p[9]);
             e.DurationValid = h >= 0 && m >= 0 && m < 60 && sec >= 0 && sec < 60;

@@ -17,7 +17,8 @@ struct TEpgTime {
 struct TEpgEvent {
     uint16_t EventId = 0;
     bool StartValid = false;
-    TEpgTime Start{};
+    int64_t StartKey = 0;                // seconds since the MJD epoch, when valid
+    const uint8_t* StartField = nullptr; // MJD and BCD time in the section, for DecodeEpgTime
     bool DurationValid = false;
     uint32_t DurationSec = 0;
     uint8_t FreeCA = 0;
@@ -66,10 +67,11 @@ std::vector<TEpgEvent> ReadEitEvents(const uint8_t* section, size_t size);
 // an item whose description is empty continuing the one before (its bytes
 // joined before decoding, since a character may be split between two
 // descriptors), the items on lines of their own, then the descriptors' plain
-// text. Lines end in CR LF.
-std::u16string ExtendedEventText(const uint8_t* descriptors, size_t size);
+// text. Lines end in CR LF. Appended to `out`.
+void AppendExtendedEventText(const uint8_t* descriptors, size_t size, std::u16string& out);
 
-// Modified Julian Date plus BCD hhmmss; false when it is no valid time.
-bool DecodeEpgTime(uint16_t mjd, const uint8_t bcd[3], TEpgTime& time);
+// Modified Julian Date plus BCD hhmmss (5 bytes); false when it is no valid
+// time. The event list converts the starts only when it hands them out.
+bool DecodeEpgTime(const uint8_t* field, TEpgTime& time);
 
 } // namespace qv

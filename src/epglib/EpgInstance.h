@@ -37,7 +37,7 @@ class TEpgInstance {
     std::vector<TEpgEventRecord> FEvents;
     std::vector<TEpgShortInfo> FShortInfos;
     std::vector<TEpgExtendedInfo> FExtendedInfos;
-    std::vector<std::u16string> FTexts; // what the short and extended infos point at
+    std::u16string FTexts; // what the short and extended infos point at, zero-terminated
 };
 
 // The instances by id, for the entry points. Ids start at 1 and are not

@@ -2,6 +2,7 @@
 
 #include "AribTextEncoder.h"
 #include "base/TextConv.h"
+#include "epglib/AribCharsets.h"
 #include "epglib/AribText.h"
 
 using namespace qv;
@@ -115,6 +116,21 @@ TEST(AribText, AdditionalKanjiAndSymbolsSurviveEncodingAsCodePage932ShowsThem) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Decode(EncodeAribText(Utf8ToUtf16(c.Text))), c.Decoded) << c.Text;
+}
+
+TEST(AribText, NoAdditionalCellIsLongerThanTheDecoderAllowsFor) {
+    for (int row = 80; row <= 95; ++row)
+        for (int cell = 0; cell <= 95; ++cell)
+            EXPECT_LE(AdditionalSymbol(row, cell).size(), MaxAdditionalSymbolLength)
+                << row << "/" << cell;
+    // Every byte a programme mark: the decoder's worst case.
+    std::vector<uint8_t> marks;
+    for (int i = 0; i < 100; ++i)
+        marks.insert(marks.end(), {0x7A, 0x72}); // [PPV]
+    std::u16string expected;
+    for (int i = 0; i < 100; ++i)
+        expected += u"[PPV]";
+    EXPECT_EQ(DecodeAribText(marks.data(), marks.size()), expected);
 }
 
 TEST(AribText, WhatNoSetHoldsIsEncodedAsGeta) {

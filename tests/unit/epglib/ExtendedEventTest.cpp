@@ -14,7 +14,10 @@ namespace {
 constexpr uint16_t Onid = 4, Tsid = 16625, Sid = 101;
 
 std::string Extended(const std::vector<uint8_t>& loop) {
-    return Utf16ToUtf8(ExtendedEventText(loop.data(), loop.size()));
+    std::u16string text = u"before";
+    AppendExtendedEventText(loop.data(), loop.size(), text);
+    EXPECT_EQ(text.substr(0, 6), u"before");
+    return Utf16ToUtf8(text.substr(6));
 }
 
 // One descriptor: its number and last number, "jpn", the items, the text.
