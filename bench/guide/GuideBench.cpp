@@ -111,11 +111,16 @@ int main(int argc, char** argv) {
     TEPGInfoManager epg((root / "EPG").string(), *EpgDll(), lister, SystemClock());
     TListState state(catalogue, lister);
     state.SetEpgManager(&epg);
-    const std::string first = state.GetGuideJson(SPACE_TERRESTRIAL, 24); // reads the EPG
+    auto guide = [&state] {
+        TJsonWriter json;
+        state.WriteGuide(SPACE_TERRESTRIAL, 24, json);
+        return json.Text();
+    };
+    const std::string first = guide(); // reads the EPG
     std::vector<double> ms;
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        const std::string json = state.GetGuideJson(SPACE_TERRESTRIAL, 24);
+        const std::string json = guide();
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - start;
         ms.push_back(took.count());

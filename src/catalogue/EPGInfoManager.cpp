@@ -58,10 +58,6 @@ TLocalTime StartOf(const TEpgEventRecord& e, const TEpgServiceRecord& service) {
     }
 }
 
-std::string Visible(const TEPGInfo& info, bool hideFreeCA) {
-    return hideFreeCA && info.FFreeCA ? std::string() : info.FText;
-}
-
 } // namespace
 
 uint64_t EpgServiceKey(int64_t serviceId, int64_t networkId, int64_t transportStreamId) {
@@ -161,7 +157,7 @@ const TEPGInfoList* TEPGInfoManager::FindList(int32_t serviceId, int32_t network
     return ListOf(EpgServiceKey(serviceId, networkId, transportStreamId));
 }
 
-std::string TEPGInfoManager::GetProgrammeText(int32_t serviceId, int32_t networkId,
+TProgrammePair TEPGInfoManager::GetProgrammes(int32_t serviceId, int32_t networkId,
                                               int32_t transportStreamId, TLocalTime time,
                                               bool hideFreeCA) {
     TEPGInfoList* list = ListOf(EpgServiceKey(serviceId, networkId, transportStreamId));
@@ -170,14 +166,30 @@ std::string TEPGInfoManager::GetProgrammeText(int32_t serviceId, int32_t network
     auto ended = std::find_if(items.begin(), items.end(),
                               [time](const TEPGInfo& i) { return i.FEndTime > time; });
     items.erase(items.begin(), ended);
-    if (items.empty()) return {};
-    std::string current, next;
+    auto visible = [hideFreeCA](const TEPGInfo& info) {
+        return hideFreeCA && info.FFreeCA ? std::nullopt : std::optional<TEPGInfo>(info);
+    };
+    TProgrammePair pair;
+    if (items.empty()) return pair;
     if (items[0].FStartTime > time) {
-        next = Visible(items[0], hideFreeCA);
+        pair.Next = visible(items[0]);
     } else {
-        current = Visible(items[0], hideFreeCA);
-        if (items.size() > 1) next = Visible(items[1], hideFreeCA);
+        pair.Current = visible(items[0]);
+        if (items.size() > 1) pair.Next = visible(items[1]);
     }
+    return pair;
+}
+
+std::string TEPGInfoManager::GetProgrammeText(int32_t serviceId, int32_t networkId,
+                                              int32_t transportStreamId, TLocalTime time,
+                                              bool hideFreeCA) {
+    return ProgrammePairText(
+        GetProgrammes(serviceId, networkId, transportStreamId, time, hideFreeCA));
+}
+
+std::string ProgrammePairText(const TProgrammePair& pair) {
+    const std::string current = pair.Current ? pair.Current->FText : std::string();
+    const std::string next = pair.Next ? pair.Next->FText : std::string();
     return next.empty() ? current : current + "<br>" + next;
 }
 

@@ -11,6 +11,7 @@
 #include "catalogue/LocalTime.h"
 #include "base/Path.h"
 #include "host/app/CommandHandler.h"
+#include "host/app/LastError.h"
 #include "layout/LayoutFile.h"
 #include "layout/LayoutStream.h"
 #include "layout/PreparedPictureCache.h"
@@ -35,8 +36,10 @@ class THostImpl {
     explicit THostImpl(const THostPlatform& platform)
         : FPlatform(platform), FIdentity(LookUpHostIdentity()), FCatalogue(platform.Messages),
           FLists(FCatalogue, platform.Lister), FBridge(platform.Viewer, FCatalogue),
+          FWebApi(FBridge, FCatalogue, FLists, platform.Actions),
           FCommands(FBridge, FLists, platform.Actions) {
         FCommands.SetLayoutSource([this] { return RemoconData(); });
+        FCommands.SetWebApi(&FWebApi);
         FCommands.SetComputerName(FIdentity.FHostName);
     }
 
@@ -61,11 +64,17 @@ class THostImpl {
         // then finds no viewer and runs the layout's power-off action.
         FBridge.Record().Clear();
     }
-    void LaunchViewer() {
-        FBridge.LaunchViewer(ViewerLaunchRequest(FSettings.TVTestPath, FSettings.TVTestOption,
-                                                 FSettings.AffinityMask));
+    bool LaunchViewer() {
+        const bool started = FBridge.LaunchViewer(ViewerLaunchRequest(
+            FSettings.TVTestPath, FSettings.TVTestOption, FSettings.AffinityMask));
+        if (started)
+            ClearLastError(ViewerLaunchFailedText);
+        else
+            RecordLastError(ViewerLaunchFailedText);
+        return started;
     }
     TWindow GetViewerWindow() { return FBridge.GetViewerWindow(); }
+    TWebApi& WebApi() { return FWebApi; }
 
   private:
     std::string RemoconData();
@@ -83,6 +92,7 @@ class THostImpl {
     TBonDriverManager FCatalogue;
     TListState FLists;
     TViewerBridge FBridge;
+    TWebApi FWebApi;
     TCommandHandler FCommands;
     std::unique_ptr<TEPGInfoManager> FEpgManager;
     // The phone's pictures as last prepared, shared by the requests.
@@ -224,11 +234,16 @@ void THost::CloseViewer() {
 void THost::PowerButton() {
     FImpl->PowerButton();
 }
-void THost::LaunchViewer() {
-    FImpl->LaunchViewer();
+bool THost::LaunchViewer() {
+    return FImpl->LaunchViewer();
 }
 uintptr_t THost::GetViewerWindow() {
     return FImpl->GetViewerWindow();
+}
+void THost::SetStateSources(std::function<std::optional<int32_t>()> timerMinutes,
+                            TPowerActionSource powerActions) {
+    FImpl->WebApi().SetTimerSource(std::move(timerMinutes));
+    FImpl->WebApi().SetPowerActionSource(std::move(powerActions));
 }
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/JsonWriter.h"
 #include "catalogue/LocalTime.h"
 
 namespace qv {
@@ -26,10 +27,7 @@ std::string IsoJapanTime(TLocalTime time);
 // {"kind", "from", "to", "channels": [{"position", "name", "serviceId",
 // "events": [{"start", "end", "title", "text", "extended", "freeCA"}]}]};
 // an event is listed when it ends after `from` and starts before `to`.
-std::string GuideReplyJson(int32_t kind, TLocalTime from, TLocalTime to,
-                           const std::vector<TGuideChannel>& channels);
-
-// `text` as a JSON string, quoted (the text is UTF-8 and stays so).
-void AppendJsonString(std::string& out, const std::string& text);
+void WriteGuideJson(TJsonWriter& json, int32_t kind, TLocalTime from, TLocalTime to,
+                    const std::vector<TGuideChannel>& channels);
 
 } // namespace qv

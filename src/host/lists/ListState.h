@@ -10,6 +10,7 @@
 
 #include "base/CommaList.h"
 #include "catalogue/LocalTime.h"
+#include "host/lists/ChannelGuide.h"
 #include "host/lists/ListReplies.h"
 #include "platform/TextCompare.h"
 
@@ -19,7 +20,7 @@ class TBonDriverManager;
 class TEPGInfoManager;
 class IDirectoryLister;
 
-class TListState : public IListReplies {
+class TListState : public IListReplies, public IChannelGuide {
   public:
     // `compare` orders the file names of a listing (the user locale's order);
     // `clock` gives the time at which the programmes of a channel list are taken.
@@ -36,15 +37,15 @@ class TListState : public IListReplies {
     // the programme text, and channels without programme text get no row.
     // A failed rebuild of the guide throws once (see RefreshGuide).
     std::string GetChannelListText(int32_t kind) override;
-    // "/web/api/guide": the guide of a kind (0, 1, 2) from now for `hours`
-    // (1 to 24), as GuideReplyJson gives it; every channel of the kind is
-    // listed, those without EPG data without events. A failed rebuild of the
-    // guide serves what the last good one gave.
-    std::string GetGuideJson(int32_t kind, int32_t hours);
     // "/GetFileList": moves the browse position by the command (an entry's
     // index, -1 to re-read, -2 for the top level) and returns the body (UTF-8).
     // Browsing never leaves the allowed folders.
     std::string GetFileListText(int32_t command) override;
+
+    std::vector<TChannelRow> ChannelRows(int32_t kind) override;
+    TProgrammePair Programmes(int32_t serviceId, int32_t networkId, int32_t transportStreamId,
+                              bool hideFreeCA) override;
+    void WriteGuide(int32_t kind, int32_t hours, TJsonWriter& json) override;
 
     // For the select paths: the catalogue position of row `row` of the last
     // channel reply. Throws EQuorvaneError when the row is outside the map.
@@ -60,7 +61,9 @@ class TListState : public IListReplies {
     std::string BrowseDir();
 
   private:
-    bool RefreshGuide();  // FListLock held; true when there is a guide to show
+    bool RefreshGuide(); // FListLock held; true when there is a guide to show
+    // FListLock held: the rows of the kind; withGuide tells whether they carry programmes.
+    std::vector<TChannelRow> ListedRows(int32_t kind, bool& withGuide);
     void ScanBrowseDir(); // FListLock held
     void MoveTo(const std::string& entry);
     bool IsAllowedFolder(const std::string& entry) const;

@@ -251,6 +251,8 @@ void TMainForm::FormCreate() {
     FHost = std::make_unique<THost>(
         THostPlatform{FMessages, *this, *FViewerPlatform, *FActions, FLister});
     FPower = std::make_unique<TMainFormPower>(Handle(), *FHost, *FActions, LayoutPowerActions);
+    FHost->SetStateSources([power = FPower.get()] { return power->TimerMinutesLeft(); },
+                           LayoutPowerActions);
     ApplyFormFont();
     if (!FHost->ViewerBridgeReady())
         FMessages.ShowError(

@@ -32,6 +32,12 @@ class ListStateGuideTest : public ::testing::Test {
     qvtest::TFakeEpgLibrary Library;
     TEPGInfoManager Epg{Dir.Path("epg"), Library, Lister, Clock};
     TListState State{Catalogue, Lister, CompareTextUserLocale, Clock};
+
+    std::string Guide(int32_t kind, int32_t hours) {
+        TJsonWriter json;
+        State.WriteGuide(kind, hours, json);
+        return json.Text();
+    }
 };
 
 TEST_F(ListStateGuideTest, ProgrammesOverlappingTheHoursWithTheirTexts) {
@@ -43,7 +49,7 @@ TEST_F(ListStateGuideTest, ProgrammesOverlappingTheHoursWithTheirTexts) {
                         Event(17, 22, 29, 1, u"last"), Event(17, 22, 30, 30, u"after")});
     State.SetEpgManager(&Epg);
     EXPECT_EQ(
-        State.GetGuideJson(SPACE_TERRESTRIAL, 2),
+        Guide(SPACE_TERRESTRIAL, 2),
         R"({"kind":0,"from":"2026-12-17T20:30:00+09:00","to":"2026-12-17T22:30:00+09:00","channels":[)"
         R"({"position":0,"name":"A","serviceId":1,"events":[]},)"
         R"({"position":1,"name":"B \"2\"","serviceId":2,"events":[)"
@@ -56,10 +62,10 @@ TEST_F(ListStateGuideTest, ProgrammesOverlappingTheHoursWithTheirTexts) {
 }
 
 TEST_F(ListStateGuideTest, WithoutEpgEveryChannelOfTheKindIsListedWithoutEvents) {
-    EXPECT_EQ(State.GetGuideJson(SPACE_BS, 24),
+    EXPECT_EQ(Guide(SPACE_BS, 24),
               R"({"kind":1,"from":"2026-12-17T20:30:00+09:00","to":"2026-12-18T20:30:00+09:00",)"
               R"("channels":[{"position":0,"name":"S","serviceId":9,"events":[]}]})");
-    EXPECT_EQ(State.GetGuideJson(SPACE_CS, 6),
+    EXPECT_EQ(Guide(SPACE_CS, 6),
               R"({"kind":2,"from":"2026-12-17T20:30:00+09:00","to":"2026-12-18T02:30:00+09:00",)"
               R"("channels":[]})");
 }
@@ -67,22 +73,16 @@ TEST_F(ListStateGuideTest, WithoutEpgEveryChannelOfTheKindIsListedWithoutEvents)
 TEST_F(ListStateGuideTest, AFailedRebuildServesTheLastGoodProgrammes) {
     Library.AddService(10, 100, 1, {Event(18, 20, 0, 60, u"kept")});
     State.SetEpgManager(&Epg);
-    State.GetGuideJson(SPACE_TERRESTRIAL, 1);
+    Guide(SPACE_TERRESTRIAL, 1);
     ASSERT_EQ(Library.Initialized, 1);
     auto bad = Event(17, 21, 0, 30, u"Bad");
     bad.Month = 13;
     Library.AddService(10, 100, 2, {bad});
     Clock.Set(18, 20, 50); // a day later: rebuilt, and the rebuild fails
-    const std::string json = State.GetGuideJson(SPACE_TERRESTRIAL, 1);
+    const std::string json = Guide(SPACE_TERRESTRIAL, 1);
     EXPECT_EQ(Library.Initialized, 2);
     EXPECT_FALSE(Epg.RefreshError().empty());
     EXPECT_NE(json.find(R"("title":"kept")"), std::string::npos) << json;
-}
-
-TEST(GuideReply, ControlCharactersAreEscapedAndUtf8StaysAsItIs) {
-    std::string out;
-    AppendJsonString(out, "a\x01\x1f\"\\/é😀");
-    EXPECT_EQ(out, "\"a\\u0001\\u001f\\\"\\\\/é😀\"");
 }
 
 } // namespace
