@@ -1,7 +1,8 @@
 // The programme guide (番組表): the channels of a kind side by side, time
 // running down from the present hour with a line at now, each programme a
 // block as long as it lasts. Tapping the programme on air tunes its channel;
-// tapping any programme shows its details.
+// tapping any programme shows its details. The page loads this module after
+// its own (main.js), and the module hooks itself in.
 
 import { showFailure, showNotice } from './notice.js';
 
@@ -254,7 +255,7 @@ function buildScreen() {
 }
 
 // The 番組表 button above the remote, and the guide's screen.
-export function initGuide() {
+function initGuide() {
   buildScreen();
   const entry = element('div', 'guide-entry');
   const open = element('button', 'guide-open', '番組表');
@@ -265,3 +266,5 @@ export function initGuide() {
   document.getElementById('remote').prepend(entry);
   window.addEventListener('popstate', closeGuide);
 }
+
+initGuide();

@@ -6,7 +6,6 @@ import { listOfCommand } from './commands.js';
 import { showChannels } from './channels.js';
 import { showFiles } from './files.js';
 import { drawLayout } from './grid.js';
-import { initGuide } from './guide.js';
 import { initListScreen, openList } from './listview.js';
 import { showFailure } from './notice.js';
 import { initSliders } from './sliders.js';
@@ -48,7 +47,6 @@ async function loadRemote() {
 }
 
 initListScreen();
-initGuide();
 refreshPosition = initSliders();
 document.getElementById('status-retry').addEventListener('click', loadRemote);
 loadRemote();
