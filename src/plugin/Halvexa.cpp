@@ -197,6 +197,10 @@ LRESULT CHalvexa::GetState() {
         state.ChannelName[StateNameCapacity - 1] = u'\0';
     }
     AskTvtPlay(state);
+    static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 on Windows");
+    m_pApp->GetDriverFullPathName(reinterpret_cast<LPWSTR>(state.DriverPath),
+                                  static_cast<int>(DriverPathCapacity));
+    state.DriverPath[DriverPathCapacity - 1] = u'\0';
     std::memcpy(static_cast<char*>(m_pSharedView) + StateOffset, &state, sizeof state);
     return 1;
 }

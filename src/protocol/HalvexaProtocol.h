@@ -71,6 +71,8 @@ struct ViewerStateRecord {
     int32_t Duration;                        // TvtPlay's duration, ms (0 without TvtPlay)
     int32_t Position;                        // TvtPlay's position, ms
     char16_t ChannelName[StateNameCapacity]; // TVTest's channel name, NUL-terminated
+    char16_t
+        DriverPath[DriverPathCapacity]; // as CMD_GET_DRIVER_PATH writes it, so one trip tells all
 };
 
 // wParam of TvtPlay's "TvtPlayRemocon" message.
@@ -86,13 +88,14 @@ static_assert(ChannelOffset + sizeof(int32_t) <= SharedBlockSize, "the ints must
 static_assert(DriverPathCapacity * sizeof(char16_t) <= SharedBlockSize,
               "the path must fit the block");
 // One layout for x86 and x64: no pointer, no padding.
-static_assert(sizeof(ViewerStateRecord) == 176, "ViewerStateRecord");
+static_assert(sizeof(ViewerStateRecord) == 696, "ViewerStateRecord");
 static_assert(offsetof(ViewerStateRecord, Volume) == 4, "ViewerStateRecord::Volume");
 static_assert(offsetof(ViewerStateRecord, Space) == 16, "ViewerStateRecord::Space");
 static_assert(offsetof(ViewerStateRecord, ServiceId) == 24, "ViewerStateRecord::ServiceId");
 static_assert(offsetof(ViewerStateRecord, TvtPlay) == 36, "ViewerStateRecord::TvtPlay");
 static_assert(offsetof(ViewerStateRecord, Position) == 44, "ViewerStateRecord::Position");
 static_assert(offsetof(ViewerStateRecord, ChannelName) == 48, "ViewerStateRecord::ChannelName");
+static_assert(offsetof(ViewerStateRecord, DriverPath) == 176, "ViewerStateRecord::DriverPath");
 static_assert(StateOffset + sizeof(ViewerStateRecord) <= SharedBlockSize,
               "the state must fit the block");
 

@@ -16,12 +16,19 @@
 namespace {
 
 // The lines of the driver's channel file; none when it cannot be read.
-qv::TStringList ChannelFileLines(const std::string& driverPath) {
-    try {
-        return qv::ReadAnsiLines(qv::ChangeFileExt(driverPath, ".ch2"));
-    } catch (const qv::EQuorvaneError&) {
-        return {};
+// TVTest reads it once per driver: so does the stand-in.
+const qv::TStringList& ChannelFileLines(const std::string& driverPath) {
+    static std::string readFor;
+    static qv::TStringList lines;
+    if (readFor != driverPath) {
+        readFor = driverPath;
+        try {
+            lines = qv::ReadAnsiLines(qv::ChangeFileExt(driverPath, ".ch2"));
+        } catch (const qv::EQuorvaneError&) {
+            lines.clear();
+        }
     }
+    return lines;
 }
 
 bool Listed(const std::vector<std::string>& names, const std::string& name) {

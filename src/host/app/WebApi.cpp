@@ -8,14 +8,26 @@
 #include "host/app/WebState.h"
 #include "host/viewer/ChannelMatch.h"
 #include "host/viewer/ViewerCodes.h"
+#include "protocol/ButtonCommands.h"
 
 namespace qv {
 
 namespace {
 
 constexpr const char* FailedText = "処理できませんでした";
-constexpr int32_t PowerOnButton = 32, PowerOnButton2 = 33, PowerButton = 34, TimerButton = 35;
-constexpr int32_t ButtonCount = 40; // 36 to 39 only switch pages on the phone
+
+constexpr const char* BadRequestText = "要求が正しくありません";
+
+std::string ErrorBody(const std::string& userText, const std::string& detail) {
+    return TJsonWriter()
+        .BeginObject()
+        .Key("error")
+        .String(userText)
+        .Key("detail")
+        .String(WithoutFolderPaths(detail))
+        .EndObject()
+        .Text();
+}
 
 EWebApiError NoViewer() {
     return EWebApiError(503, NoViewerText, "no TVTest window");
@@ -76,7 +88,7 @@ int32_t WebIntParam(const THttpRequest& request, const char* name) {
     const std::string* text = request.Param(name);
     int32_t value = 0;
     if (!text || !TryStrToInt(*text, value))
-        throw EWebApiError(400, "要求が正しくありません",
+        throw EWebApiError(400, BadRequestText,
                            std::string("argument ") + name + " missing or not an integer");
     return value;
 }
@@ -84,7 +96,7 @@ int32_t WebIntParam(const THttpRequest& request, const char* name) {
 int32_t WebKindParam(const THttpRequest& request) {
     const int32_t kind = WebIntParam(request, "kind");
     if (kind < SPACE_TERRESTRIAL || kind > SPACE_CS)
-        throw EWebApiError(400, "要求が正しくありません", "kind must be 0, 1 or 2");
+        throw EWebApiError(400, BadRequestText, "kind must be 0, 1 or 2");
     return kind;
 }
 
@@ -121,24 +133,10 @@ void TWebApi::Handle(const THttpRequest& request, THttpResponse& response) {
         throw EWebApiError(404, "見つかりません", "no such API: " + name);
     } catch (const EWebApiError& e) {
         response.Status = e.Status;
-        response.Body = TJsonWriter()
-                            .BeginObject()
-                            .Key("error")
-                            .String(e.UserText)
-                            .Key("detail")
-                            .String(WithoutFolderPaths(e.what()))
-                            .EndObject()
-                            .Text();
+        response.Body = ErrorBody(e.UserText, e.what());
     } catch (const std::exception& e) {
         response.Status = 500;
-        response.Body = TJsonWriter()
-                            .BeginObject()
-                            .Key("error")
-                            .String(FailedText)
-                            .Key("detail")
-                            .String(WithoutFolderPaths(e.what()))
-                            .EndObject()
-                            .Text();
+        response.Body = ErrorBody(FailedText, e.what());
     }
 }
 
@@ -207,12 +205,11 @@ void TWebApi::Channels(const THttpRequest& request, TJsonWriter& json) {
     json.EndArray().EndObject();
 }
 
-TWindow TWebApi::AnsweringViewer() {
+void TWebApi::RequireAnsweringViewer() {
     const TWindow viewer = FViewer.GetViewerWindow();
     if (!viewer) throw NoViewer();
     if (!FViewer.ReadViewerState(viewer))
         throw EWebApiError(503, ViewerSilentText, "the plug-in does not answer");
-    return viewer;
 }
 
 void TWebApi::Select(const THttpRequest& request, TJsonWriter& json) {
@@ -222,7 +219,7 @@ void TWebApi::Select(const THttpRequest& request, TJsonWriter& json) {
         throw EWebApiError(404, "そのチャンネルはありません",
                            "no channel " + std::to_string(position) + " of kind " +
                                std::to_string(kind));
-    AnsweringViewer();
+    RequireAnsweringViewer();
     if (!FViewer.SelectChannel(kind, position))
         throw EWebApiError(500, "チャンネルを切り替えられませんでした",
                            "TVTest refused the channel with every driver");
@@ -231,8 +228,8 @@ void TWebApi::Select(const THttpRequest& request, TJsonWriter& json) {
 
 void TWebApi::Button(const THttpRequest& request, TJsonWriter& json) {
     const int32_t id = WebIntParam(request, "id");
-    if (id < 0 || id >= ButtonCount)
-        throw EWebApiError(400, "要求が正しくありません", "id must be 0 to 39");
+    if (id < 0 || id >= LayoutCommandCount)
+        throw EWebApiError(400, BadRequestText, "id must be 0 to 39");
     CarryOutButton(id);
     json.BeginObject().Key("ok").Bool(true).EndObject();
 }
@@ -240,7 +237,7 @@ void TWebApi::Button(const THttpRequest& request, TJsonWriter& json) {
 // As "/ButtonDown" does it, but every way it can fail is told.
 void TWebApi::CarryOutButton(int32_t id) {
     const TWindow viewer = FViewer.GetViewerWindow();
-    if (id < PowerOnButton) {
+    if (id < CommandViewerButtonCount) {
         if (!viewer) throw NoViewer();
         if (FViewer.SendViewerCommand(viewer, CMD_BUTTON_DOWN, id) == 0)
             throw EWebApiError(503, ViewerSilentText, "the plug-in did not take the button");
@@ -248,14 +245,14 @@ void TWebApi::CarryOutButton(int32_t id) {
     }
     const TPowerActions layout = FPowerActions ? FPowerActions() : TPowerActions{};
     switch (id) {
-    case PowerOnButton:
-    case PowerOnButton2:
+    case CommandPowerOnWol:
+    case CommandPowerOn:
         if (viewer) return; // on already
         FActions.MonitorOn();
         if (!FActions.LaunchViewer())
             throw EWebApiError(500, ViewerLaunchFailedText, "TVTest could not be started");
         return;
-    case PowerButton:
+    case CommandPowerOff:
         if (viewer) {
             FActions.PostPowerButton();
             return;
@@ -264,7 +261,7 @@ void TWebApi::CarryOutButton(int32_t id) {
         if (!FActions.RunPowerOffAction())
             throw EWebApiError(500, PowerActionFailedText, "the power-off action did not start");
         return;
-    case TimerButton:
+    case CommandTimer:
         if (viewer) {
             FActions.PostTimerButton(viewer);
             return;
@@ -273,7 +270,7 @@ void TWebApi::CarryOutButton(int32_t id) {
         if (!FActions.RunTimerAction())
             throw EWebApiError(500, PowerActionFailedText, "the timer action did not start");
         return;
-    default:
+    default: // the page buttons only switch pages on the phone
         return;
     }
 }

@@ -67,7 +67,7 @@ class TWebApi {
     void Select(const THttpRequest& request, TJsonWriter& json);
     void Button(const THttpRequest& request, TJsonWriter& json);
     void CarryOutButton(int32_t id); // throws when it could not be carried out
-    TWindow AnsweringViewer();       // throws 503 when none runs or it does not answer
+    void RequireAnsweringViewer();   // throws 503 when none runs or it does not answer
 
     TViewerBridge& FViewer;
     const IDriverCatalogue& FCatalogue;

@@ -103,10 +103,7 @@ std::optional<TViewerState> TViewerBridge::ReadViewerState(TWindow viewer) {
     if (!FBlock.Valid()) return std::nullopt;
     std::lock_guard<std::mutex> lock(FCommandLock);
     if (SendViewerCommand(viewer, CMD_GET_STATE, 0) != 1) return std::nullopt;
-    std::optional<TViewerState> state =
-        DecodeViewerState(FBlock.Data() + StateOffset, FBlock.Size() - StateOffset);
-    if (state) state->DriverPath = ReadDriverPath(viewer);
-    return state;
+    return DecodeViewerState(FBlock.Data() + StateOffset, FBlock.Size() - StateOffset);
 }
 
 bool TViewerBridge::SelectChannel(int32_t kind, int32_t position) {

@@ -49,8 +49,8 @@ class TViewerBridge {
     // EQuorvaneError when the position is outside the list. True when TVTest
     // took the channel.
     bool SelectChannel(int32_t kind, int32_t position);
-    // The plug-in's state record and the current driver's path; empty when
-    // the plug-in does not answer the state command (none, or an older one).
+    // The plug-in's state record; empty when the plug-in does not answer the
+    // state command (none, or an older one).
     std::optional<TViewerState> ReadViewerState(TWindow viewer);
     // Switches TVTest to the pipe BonDriver and drops the file of row
     // `index` of the file list on it. The path comes from filePathOfRow,

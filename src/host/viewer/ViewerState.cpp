@@ -8,6 +8,15 @@
 
 namespace qv {
 
+namespace {
+
+// Up to the NUL, or the whole array when another writer left none.
+template <size_t N> std::string Terminated(const char16_t (&text)[N]) {
+    return Utf16ToUtf8(std::u16string_view(text, std::find(text, text + N, u'\0') - text));
+}
+
+} // namespace
+
 std::optional<TViewerState> DecodeViewerState(const uint8_t* bytes, size_t size) {
     halvexa::ViewerStateRecord r;
     if (!bytes || size < sizeof r) return std::nullopt;
@@ -26,9 +35,8 @@ std::optional<TViewerState> DecodeViewerState(const uint8_t* bytes, size_t size)
     s.ServiceId = id(r.ServiceId);
     s.NetworkId = id(r.NetworkId);
     s.TransportStreamId = id(r.TransportStreamId);
-    const char16_t* name = r.ChannelName;
-    const size_t length = std::find(name, name + halvexa::StateNameCapacity, u'\0') - name;
-    s.ChannelName = Utf16ToUtf8(std::u16string_view(name, length));
+    s.ChannelName = Terminated(r.ChannelName);
+    s.DriverPath = Terminated(r.DriverPath);
     s.TvtPlay = r.TvtPlay != 0;
     s.Duration = s.TvtPlay ? std::max<int32_t>(r.Duration, 0) : 0;
     s.Position = s.TvtPlay ? std::clamp<int32_t>(r.Position, 0, s.Duration) : 0;

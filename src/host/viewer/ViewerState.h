@@ -23,7 +23,7 @@ struct TViewerState {
     bool TvtPlay = false;    // TvtPlay answered: Duration and Position are valid
     int32_t Duration = 0;    // ms
     int32_t Position = 0;    // ms
-    std::string DriverPath;  // the BonDriver TVTest has loaded (asked separately)
+    std::string DriverPath;  // the BonDriver TVTest has loaded
 };
 
 // The record the plug-in wrote at the start of `bytes`. Empty when it is

@@ -242,6 +242,7 @@ TEST_P(HalvexaState, OneRecordFromMessages4_6_25_29) {
     } else {
         EXPECT_EQ(r.ChannelName[0], u'\0');
     }
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(r.DriverPath)), tvtest.DriverPath);
     // TvtPlay does not answer here (no window): no playback.
     EXPECT_EQ(r.TvtPlay, 0);
     EXPECT_EQ(r.Duration, 0);

@@ -42,7 +42,7 @@ class TFakeViewerPlatform : public IViewerPlatform {
     bool PluginLoaded = true;
     bool PluginAnswersState = true; // false: a plug-in that predates CMD_GET_STATE
     // What CMD_GET_STATE writes (Size is filled in).
-    ViewerStateRecord State = {0, 50, 0, 0, 0, 14, 1024, 32736, 32736, 0, 0, 0, u"ＮＨＫ"};
+    ViewerStateRecord State = {0, 50, 0, 0, 0, 14, 1024, 32736, 32736, 0, 0, 0, u"ＮＨＫ", u""};
     bool TvtPlayLoaded = true;
     int32_t Duration = 3600000;
     int32_t Position = 1234;
@@ -230,6 +230,8 @@ inline intptr_t TFakeViewerPlatform::PlugIn(int32_t code, intptr_t lParam) {
         if (!PluginAnswersState) return 0;
         ViewerStateRecord record = State;
         record.Size = sizeof record;
+        const std::u16string path = Utf8ToUtf16(DriverPath).substr(0, DriverPathCapacity - 1);
+        std::copy(path.begin(), path.end(), record.DriverPath);
         std::memcpy(FBlock.data() + StateOffset, &record, sizeof record);
         return 1;
     }

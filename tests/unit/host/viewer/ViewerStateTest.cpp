@@ -26,6 +26,7 @@ ViewerStateRecord GoodRecord() {
     r.NetworkId = 32736;
     r.TransportStreamId = 32736;
     std::memcpy(r.ChannelName, u"ＮＨＫ総合", sizeof u"ＮＨＫ総合");
+    std::memcpy(r.DriverPath, u"C:\\TV\\BonDriver_T.dll", sizeof u"C:\\TV\\BonDriver_T.dll");
     return r;
 }
 
@@ -49,6 +50,7 @@ TEST(ViewerStateTest, TheRecordOfTheProtocolIsReadAsItWasWritten) {
     EXPECT_EQ(s->NetworkId, 32736);
     EXPECT_EQ(s->TransportStreamId, 32736);
     EXPECT_EQ(s->ChannelName, "ＮＨＫ総合");
+    EXPECT_EQ(s->DriverPath, "C:\\TV\\BonDriver_T.dll");
     EXPECT_FALSE(s->TvtPlay);
 }
 
@@ -89,6 +91,12 @@ TEST(ViewerStateTest, RecordsItCannotTrustAreRefusedOrBroughtIntoRange) {
                  c = u'局';
          },
          true, [](const TViewerState& s) { EXPECT_EQ(s.ChannelName.size(), 64u * 3); }},
+        {"a driver path without its NUL",
+         [](ViewerStateRecord& r) {
+             for (char16_t& c : r.DriverPath)
+                 c = u'x';
+         },
+         true, [](const TViewerState& s) { EXPECT_EQ(s.DriverPath, std::string(260, 'x')); }},
         {"an unpaired surrogate in the name",
          [](ViewerStateRecord& r) {
              r.ChannelName[0] = 0xD800;
