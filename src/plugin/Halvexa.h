@@ -9,8 +9,6 @@
 // The message, the block and the command codes shared with Quorvane.
 #include "protocol/HalvexaProtocol.h"
 
-using halvexa::ViewerStateRecord;
-
 class CHalvexa : public TVTest::CTVTestPlugin {
   public:
     bool GetPluginInfo(TVTest::PluginInfo* pInfo) override;
@@ -29,7 +27,7 @@ class CHalvexa : public TVTest::CTVTestPlugin {
     LRESULT GetDriverPath();
     LRESULT SetChannel();
     LRESULT GetState();
-    void AskTvtPlay(ViewerStateRecord& state);
+    void AskTvtPlay(halvexa::ViewerStateRecord& state);
     void MapSharedBlock();
 
     UINT m_WindowMsg = 0;          // id of "Halvexa", kept once registered
