@@ -135,6 +135,8 @@ TEPGInfoManager::TLists TEPGInfoManager::ReadServices(uint32_t id, TLocalTime re
             info.FEndTime = info.FStartTime + TLocalTime(e.durationSec) * 1000;
             if (info.FEndTime < reference || info.FStartTime > reference + KeepAhead) continue;
             info.FTitle = Utf16ToUtf8(ZeroTerminated(e.shortInfo->name));
+            info.FDescription = Utf16ToUtf8(ZeroTerminated(e.shortInfo->text));
+            if (e.extInfo) info.FExtended = Utf16ToUtf8(ZeroTerminated(e.extInfo->text_char));
             info.FText = ProgrammeText(e, info.FTitle);
             info.FFreeCA = e.freeCAFlag;
             list->Insert(std::move(info));
@@ -144,14 +146,23 @@ TEPGInfoManager::TLists TEPGInfoManager::ReadServices(uint32_t id, TLocalTime re
     return lists;
 }
 
+TEPGInfoList* TEPGInfoManager::ListOf(uint64_t key) const {
+    auto found = std::find_if(FLists.begin(), FLists.end(),
+                              [key](const auto& list) { return list->FKey == key; });
+    return found == FLists.end() ? nullptr : found->get();
+}
+
+const TEPGInfoList* TEPGInfoManager::FindList(int32_t serviceId, int32_t networkId,
+                                              int32_t transportStreamId) const {
+    return ListOf(EpgServiceKey(serviceId, networkId, transportStreamId));
+}
+
 TProgrammePair TEPGInfoManager::GetProgrammes(int32_t serviceId, int32_t networkId,
                                               int32_t transportStreamId, TLocalTime time,
                                               bool hideFreeCA) {
-    const uint64_t key = EpgServiceKey(serviceId, networkId, transportStreamId);
-    auto found = std::find_if(FLists.begin(), FLists.end(),
-                              [key](const auto& list) { return list->FKey == key; });
-    if (found == FLists.end()) return {};
-    std::vector<TEPGInfo>& items = (*found)->FItems;
+    TEPGInfoList* list = ListOf(EpgServiceKey(serviceId, networkId, transportStreamId));
+    if (!list) return {};
+    std::vector<TEPGInfo>& items = list->FItems;
     auto ended = std::find_if(items.begin(), items.end(),
                               [time](const TEPGInfo& i) { return i.FEndTime > time; });
     items.erase(items.begin(), ended);

@@ -23,6 +23,9 @@ class TEPGInfo {
     std::string FTitle;      // UTF-8
     std::string FText;       // "HH:MM title"
     uint8_t FFreeCA = 0;
+    // For the programme guide, UTF-8: the short text and the extended
+    // description (empty when the library gives none).
+    std::string FDescription, FExtended;
 };
 
 // The programmes of one service, ascending by start; of two equal starts the
@@ -75,6 +78,10 @@ class TEPGInfoManager {
     TProgrammePair GetProgrammes(int32_t serviceId, int32_t networkId, int32_t transportStreamId,
                                  TLocalTime time, bool hideFreeCA);
 
+    // The service's programmes, ascending by start; null when it has none.
+    const TEPGInfoList* FindList(int32_t serviceId, int32_t networkId,
+                                 int32_t transportStreamId) const;
+
     void ClearLists();
     const std::vector<std::unique_ptr<TEPGInfoList>>& Lists() const { return FLists; }
     TLocalTime LastRefresh() const { return FLastRefresh; }
@@ -84,6 +91,7 @@ class TEPGInfoManager {
 
     void FeedFolder(uint32_t id);
     TLists ReadServices(uint32_t id, TLocalTime reference);
+    TEPGInfoList* ListOf(uint64_t key) const;
 
     std::string FFolder;
     IEpgLibrary& FLibrary;

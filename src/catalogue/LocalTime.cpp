@@ -46,6 +46,28 @@ TLocalTime EncodeLocalTime(int year, int month, int day, int hour, int minute, i
     return days * MSecsPerDay + ((int64_t(hour) * 60 + minute) * 60 + second) * 1000 + msec;
 }
 
+TLocalTimeParts DecodeLocalTime(TLocalTime time) {
+    static const int64_t epoch = DayNumber(1899, 12, 30);
+    const int64_t days = (time >= 0 ? time : time - (MSecsPerDay - 1)) / MSecsPerDay;
+    int64_t ms = time - days * MSecsPerDay;
+    TLocalTimeParts t{};
+    const int64_t dayNumber = days + epoch;
+    t.Year = int(dayNumber / 366) + 1; // at or below the year, which is found from there
+    while (DayNumber(t.Year + 1, 1, 1) <= dayNumber)
+        ++t.Year;
+    t.Month = 1;
+    while (t.Month < 12 && DayNumber(t.Year, t.Month + 1, 1) <= dayNumber)
+        ++t.Month;
+    t.Day = int(dayNumber - DayNumber(t.Year, t.Month, 1)) + 1;
+    t.Hour = int(ms / 3600000);
+    ms %= 3600000;
+    t.Minute = int(ms / 60000);
+    ms %= 60000;
+    t.Second = int(ms / 1000);
+    t.Milliseconds = int(ms % 1000);
+    return t;
+}
+
 TLocalTime TSystemClock::Now() {
     const TLocalClockTime t = ReadLocalClock();
     return EncodeLocalTime(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second, t.Milliseconds);

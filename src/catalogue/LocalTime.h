@@ -17,6 +17,12 @@ constexpr TLocalTime MSecsPerMinute = 60000;
 TLocalTime EncodeLocalTime(int year, int month, int day, int hour, int minute, int second,
                            int msec);
 
+struct TLocalTimeParts {
+    int Year, Month, Day, Hour, Minute, Second, Milliseconds;
+};
+// The reverse of EncodeLocalTime, for times it gave.
+TLocalTimeParts DecodeLocalTime(TLocalTime time);
+
 // The current local date-time; tests put a clock of their own in its place.
 class IClock {
   public:

@@ -1,6 +1,9 @@
 #include "epglib/AribCharsets.h"
 
+#include <algorithm>
 #include <array>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "epglib/KanjiCodePage.h"
@@ -26,6 +29,17 @@ constexpr TSymbol Symbols[] = {
     {90, 74, u"[再]"}, {90, 75, u"[新]"}, {90, 76, u"[初]"}, {90, 77, u"[終]"},  {90, 78, u"[生]"},
     {90, 79, u"[販]"}, {90, 80, u"[声]"}, {90, 81, u"[吹]"}, {90, 82, u"[PPV]"}, {90, 83, u"(秘)"},
     {90, 84, u"ほか"},
+};
+
+// Every cell of the additional kanji and symbols that has a character.
+struct TAdditionalCell {
+    uint8_t row, cell;
+    std::u16string_view character; // one code point, perhaps a surrogate pair
+    std::u16string_view shown;     // what the decoder gives for it
+};
+
+constexpr TAdditionalCell AdditionalCells[] = {
+#include "epglib/AribAdditionalCells.inc"
 };
 
 using TKanjiTable = std::array<char16_t, KanjiRowCount * Rows>;
@@ -116,10 +130,37 @@ uint16_t KanjiCode(char16_t c) {
 }
 
 std::u16string_view AdditionalSymbol(int row, int cell) {
-    if (row != 90) return {};
-    for (const TSymbol& s : Symbols)
-        if (s.cell == cell) return s.text;
-    return {};
+    // Rows 85-86 and 90-94 by (row, cell), built once: programme marks over
+    // the table's cells.
+    using TTable = std::array<std::u16string_view, 7 * CellCount>;
+    auto at = [](int r, int c) { return size_t((r >= 90 ? r - 88 : r - 85) * CellCount + c - 1); };
+    static const TTable table = [&] {
+        TTable t{};
+        for (const TAdditionalCell& c : AdditionalCells)
+            t[at(c.row, c.cell)] = c.shown;
+        for (const TSymbol& m : Symbols)
+            t[at(m.row, m.cell)] = m.text;
+        return t;
+    }();
+    if (!IsAdditionalRow(row) || cell < 1 || cell > CellCount) return {};
+    return table[at(row, cell)];
+}
+
+uint16_t AdditionalCharacterCode(std::u16string_view text, size_t* length) {
+    static const std::unordered_map<std::u16string_view, uint16_t> codes = [] {
+        std::unordered_map<std::u16string_view, uint16_t> map;
+        for (const TAdditionalCell& c : AdditionalCells)
+            map.emplace(c.character, uint16_t(c.row << 8 | c.cell));
+        return map;
+    }();
+    for (size_t n : {size_t(2), size_t(1)}) { // a surrogate pair first
+        if (text.size() < n) continue;
+        const auto found = codes.find(text.substr(0, n));
+        if (found == codes.end()) continue;
+        *length = n;
+        return found->second;
+    }
+    return 0;
 }
 
 uint16_t AdditionalSymbolCode(std::u16string_view text, size_t* length) {

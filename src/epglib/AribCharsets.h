@@ -8,7 +8,7 @@
 namespace qv {
 
 enum class TAribCharset : uint8_t {
-    Kanji,        // JIS X 0208 with the additional symbols in rows 90-94 (2 bytes)
+    Kanji,        // JIS X 0208 with the additional kanji and symbols (2 bytes)
     JisKanji1,    // JIS compatible kanji plane 1 (2 bytes)
     JisKanji2,    // JIS compatible kanji plane 2 (2 bytes), not decoded
     Symbols,      // the additional symbols (2 bytes)
@@ -42,9 +42,20 @@ constexpr int KanjiRowCount = 84, CellCount = 94;
 // else (row << 8) | cell.
 uint16_t KanjiCode(char16_t c);
 
-// The additional symbols of rows 90-94 that stand for programme marks and
-// similar, as text ("[字]"); empty for the others.
+// The additional kanji (rows 85-86) and symbols (rows 90-94): the
+// programme marks as bracketed text ("[字]"); any other cell as its
+// character when code page 932 holds it (the app's lists pass through that
+// code page), else as a plain text form ("(月)", "1/2") where one is known,
+// else as the character itself; empty for cells without a character.
 std::u16string_view AdditionalSymbol(int row, int cell);
+constexpr size_t MaxAdditionalSymbolLength = 5; // "[PPV]"
+constexpr bool IsAdditionalRow(int row) {
+    return row == 85 || row == 86 || (row >= 90 && row <= 94);
+}
+// The reverse by character, for the encoder: (row << 8) | cell of the cell
+// whose character starts `text`, 0 when none; *length is set to the length
+// of that character (2 for a surrogate pair).
+uint16_t AdditionalCharacterCode(std::u16string_view text, size_t* length);
 // The reverse: (row << 8) | cell of the symbol whose text starts `text`, 0
 // when none does; *length is set to the length of that text.
 uint16_t AdditionalSymbolCode(std::u16string_view text, size_t* length);

@@ -1,6 +1,7 @@
 #include "epglib/AribText.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "epglib/AribCharsets.h"
 
@@ -15,40 +16,89 @@ constexpr uint8_t SSZ = 0x88, MSZ = 0x89, NSZ = 0x8A, SZX = 0x8B, COL = 0x90, FL
                   CDC = 0x92, POL = 0x93, WMM = 0x94, MACRO = 0x95, HLC = 0x97, RPC = 0x98,
                   CSI = 0x9B, TIME = 0x9D;
 
+// A byte gives at most MaxCharsPerByte characters: a 2-byte code at most
+// MaxAdditionalSymbolLength, any other byte at most one.
+constexpr size_t MaxCharsPerByte = (MaxAdditionalSymbolLength + 1) / 2;
+
+// The hiragana and katakana sets by code 0x21-0x7E, built once.
+struct TKanaTables {
+    char16_t Hiragana[0x80], Katakana[0x80];
+    TKanaTables() {
+        for (int c = 0; c < 0x80; ++c) {
+            Hiragana[c] = HiraganaChar(uint8_t(c));
+            Katakana[c] = KatakanaChar(uint8_t(c));
+        }
+    }
+};
+
+const TKanaTables& KanaTables() {
+    static const TKanaTables tables;
+    return tables;
+}
+
+// Writes into a buffer of size * MaxCharsPerByte characters: no check per
+// character.
 class TAribDecoder {
   public:
-    TAribDecoder(const uint8_t* data, size_t size) : FData(data), FEnd(data + size) {
-        FOut.reserve(size); // rarely more characters than bytes
-    }
+    TAribDecoder(const uint8_t* data, size_t size, char16_t* out)
+        : FData(data), FEnd(data + size), FPut(out) {}
 
-    std::u16string Run() {
+    // The end of what was written.
+    char16_t* Run() {
         while (FData < FEnd) {
             const uint8_t b = *FData++;
+            if (FSingleShift < 0 && QuickCharacter(b)) continue;
             if ((b >= 0x21 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE))
                 Character(b);
             else if (b == SP)
-                FOut += FHalfWidth ? u' ' : u'\u3000';
+                Put(FHalfWidth ? u' ' : u'\u3000');
             else if (b < 0x20)
                 Control0(b);
             else if (b >= 0x80 && b < 0xA0)
                 Control1(b);
             // DEL, 0xA0 and 0xFF are no characters.
         }
-        return std::move(FOut);
+        return FPut;
     }
 
   private:
+    // What programme texts mostly hold, kanji through GL and hiragana
+    // through GR, without a single shift: decoded here, or false.
+    bool QuickCharacter(uint8_t b) {
+        if (b >= 0x21 && b <= 0x7E) {
+            if (FG[FGL] != TAribCharset::Kanji || FData >= FEnd) return false;
+            const int row = b - 0x20, cell = (*FData & 0x7F) - 0x20;
+            if (row > KanjiRowCount || cell < 1 || cell > CellCount) return false;
+            const char16_t c = FKanji[(row - 1) * CellCount + cell - 1];
+            if (!c) return false;
+            ++FData;
+            Put(c);
+            return true;
+        }
+        if (b < 0xA1 || b > 0xFE || FG[FGR] != TAribCharset::Hiragana) return false;
+        const char16_t c = FKana.Hiragana[b & 0x7F];
+        if (!c) return false;
+        Put(c);
+        return true;
+    }
+
+    void Put(char16_t c) { *FPut++ = c; }
+    void Put(std::u16string_view text) {
+        std::copy(text.begin(), text.end(), FPut);
+        FPut += text.size();
+    }
+
     // Past a control's parameters; a cut-off one ends the text.
     void Skip(size_t n) { FData += std::min(n, size_t(FEnd - FData)); }
     uint8_t Next() { return FData < FEnd ? *FData++ : 0; }
 
     void Character(uint8_t b) {
-        int set;
-        if (FSingleShift >= 0) {
+        // A single shift stands in for GL only: a right-half character
+        // between it and the next left-half one is read through GR.
+        int set = b & 0x80 ? FGR : FGL;
+        if (FSingleShift >= 0 && !(b & 0x80)) {
             set = FSingleShift;
             FSingleShift = -1;
-        } else {
-            set = b & 0x80 ? FGR : FGL;
         }
         const TAribCharset charset = FG[set];
         const uint8_t c1 = b & 0x7F;
@@ -71,10 +121,10 @@ class TAribDecoder {
                 out = c == 0x5C ? u'￥' : c == 0x7E ? u'￣' : char16_t(u'！' + (c - 0x21));
             break;
         case TAribCharset::Hiragana:
-            out = HiraganaChar(c);
+            out = FKana.Hiragana[c];
             break;
         case TAribCharset::Katakana:
-            out = KatakanaChar(c);
+            out = FKana.Katakana[c];
             break;
         case TAribCharset::JisKatakana:
             if (c <= 0x5F) out = char16_t(u'｡' + (c - 0x21));
@@ -82,27 +132,27 @@ class TAribDecoder {
         default:
             break;
         }
-        FOut += out ? out : Geta;
+        Put(out ? out : Geta);
     }
 
     void TwoByte(TAribCharset set, int row, int cell) {
         if (set == TAribCharset::Kanji || set == TAribCharset::JisKanji1 ||
             set == TAribCharset::Symbols) {
-            if (row >= 90) {
+            if (IsAdditionalRow(row)) {
                 const std::u16string_view symbol = AdditionalSymbol(row, cell);
                 if (!symbol.empty()) {
-                    FOut += symbol;
+                    Put(symbol);
                     return;
                 }
             } else if (set != TAribCharset::Symbols && row >= 1 && row <= KanjiRowCount &&
                        cell >= 1 && cell <= CellCount) {
                 if (const char16_t c = FKanji[(row - 1) * CellCount + cell - 1]) {
-                    FOut += c;
+                    Put(c);
                     return;
                 }
             }
         }
-        FOut += Geta;
+        Put(Geta);
     }
 
     void Control0(uint8_t b) {
@@ -219,7 +269,8 @@ class TAribDecoder {
     const uint8_t* FData;
     const uint8_t* const FEnd;
     const char16_t* const FKanji = KanjiRows();
-    std::u16string FOut;
+    char16_t* FPut;
+    const TKanaTables& FKana = KanaTables();
     TAribCharset FG[4] = {TAribCharset::Kanji, TAribCharset::Alnum, TAribCharset::Hiragana,
                           TAribCharset::Katakana};
     int FGL = 0, FGR = 2;
@@ -229,8 +280,23 @@ class TAribDecoder {
 
 } // namespace
 
+void AppendAribText(const uint8_t* data, size_t size, std::u16string& out) {
+    constexpr size_t OnStack = 256; // a title or a short text
+    char16_t stack[OnStack * MaxCharsPerByte];
+    std::unique_ptr<char16_t[]> heap;
+    char16_t* buffer = stack;
+    if (size > OnStack) {
+        heap.reset(new char16_t[size * MaxCharsPerByte]);
+        buffer = heap.get();
+    }
+    const char16_t* end = TAribDecoder(data, size, buffer).Run();
+    out.append(buffer, size_t(end - buffer));
+}
+
 std::u16string DecodeAribText(const uint8_t* data, size_t size) {
-    return TAribDecoder(data, size).Run();
+    std::u16string out;
+    AppendAribText(data, size, out);
+    return out;
 }
 
 } // namespace qv

@@ -1,11 +1,15 @@
 #include "epglib/EitSection.h"
 
+#include <algorithm>
+
+#include "epglib/AribText.h"
+
 namespace qv {
 
 namespace {
 
 constexpr size_t HeaderSize = 14, CrcSize = 4, EventHeaderSize = 12;
-constexpr uint8_t ShortEventTag = 0x4D;
+constexpr uint8_t ShortEventTag = 0x4D, ExtendedEventTag = 0x4E;
 
 uint16_t Be16(const uint8_t* p) {
     return uint16_t(p[0] << 8 | p[1]);
@@ -35,6 +39,16 @@ void CivilFromDays(int64_t z, int& y, unsigned& m, unsigned& d) {
     y = int(yoe + era * 400 + (m <= 2));
 }
 
+// Seconds since the MJD epoch of an MJD and BCD time; false when a digit
+// or the time is out of range.
+bool StartKey(const uint8_t* field, int64_t& key) {
+    const int hour = Bcd(field[2]), minute = Bcd(field[3]), second = Bcd(field[4]);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return false;
+    key = int64_t(Be16(field)) * 86400 + hour * 3600 + minute * 60 + second;
+    return true;
+}
+
 void ReadShortEvent(const uint8_t* d, size_t size, TEpgEvent& event) {
     // ISO 639 language (3), name length, name, text length, text.
     if (size < 4) return;
@@ -55,17 +69,85 @@ void ReadDescriptors(const uint8_t* p, size_t size, TEpgEvent& event) {
         const size_t length = p[1];
         if (2 + length > size) return;
         if (tag == ShortEventTag && !event.HasShortInfo) ReadShortEvent(p + 2, length, event);
+        if (tag == ExtendedEventTag && !event.Extended) {
+            event.Extended = p;
+            event.ExtendedLength = uint16_t(size);
+        }
         p += 2 + length;
         size -= 2 + length;
     }
 }
 
+struct TExtendedDescriptor {
+    int Number;
+    const uint8_t* Body; // past the tag and length
+    size_t Size;
+};
+
+std::vector<TExtendedDescriptor> ExtendedDescriptors(const uint8_t* p, size_t size) {
+    std::vector<TExtendedDescriptor> found;
+    while (size >= 2) {
+        const size_t length = p[1];
+        if (2 + length > size) break;
+        if (p[0] == ExtendedEventTag && length >= 5) found.push_back({p[2] >> 4, p + 2, length});
+        p += 2 + length;
+        size -= 2 + length;
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.Number < b.Number; });
+    return found;
+}
+
+struct TExtendedItem {
+    std::vector<uint8_t> Description, Text;
+};
+
+// One descriptor: number, ISO 639 language (3), items length, items, text
+// length, text. An item or text that runs past the descriptor is cut there.
+void ReadExtendedDescriptor(const TExtendedDescriptor& d, std::vector<TExtendedItem>& items,
+                            std::vector<uint8_t>& text) {
+    const uint8_t* p = d.Body + 5;
+    const uint8_t* const end = d.Body + d.Size;
+    const uint8_t* const itemsEnd = p + std::min<size_t>(d.Body[4], size_t(end - p));
+    auto take = [](const uint8_t*& at, const uint8_t* limit, std::vector<uint8_t>* into) {
+        if (at >= limit) return;
+        const size_t length = *at++;
+        const size_t n = std::min(length, size_t(limit - at));
+        if (into) into->insert(into->end(), at, at + n);
+        at += n;
+    };
+    while (p < itemsEnd) {
+        const bool continues = *p == 0 && !items.empty();
+        if (!continues) items.emplace_back();
+        take(p, itemsEnd, &items.back().Description);
+        take(p, itemsEnd, &items.back().Text);
+    }
+    p = itemsEnd;
+    take(p, end, &text);
+}
+
 } // namespace
 
-bool DecodeEpgTime(uint16_t mjd, const uint8_t bcd[3], TEpgTime& time) {
-    const int hour = Bcd(bcd[0]), minute = Bcd(bcd[1]), second = Bcd(bcd[2]);
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
-        return false;
+void AppendExtendedEventText(const uint8_t* descriptors, size_t size, std::u16string& out) {
+    std::vector<TExtendedItem> items;
+    std::vector<uint8_t> text;
+    for (const TExtendedDescriptor& d : ExtendedDescriptors(descriptors, size))
+        ReadExtendedDescriptor(d, items, text);
+    const size_t start = out.size();
+    auto line = [&](const std::vector<uint8_t>& bytes) {
+        if (out.size() != start) out += u"\r\n";
+        AppendAribText(bytes.data(), bytes.size(), out);
+    };
+    for (const TExtendedItem& item : items) {
+        line(item.Description);
+        line(item.Text);
+    }
+    if (!text.empty()) line(text);
+}
+
+bool DecodeEpgTime(const uint8_t* field, TEpgTime& time) {
+    if (!StartKey(field, time.SortKey)) return false;
+    const uint16_t mjd = Be16(field);
     int y;
     unsigned m, d;
     CivilFromDays(int64_t(mjd) - 40587, y, m, d); // MJD 40587 is 1970-01-01
@@ -73,10 +155,10 @@ bool DecodeEpgTime(uint16_t mjd, const uint8_t bcd[3], TEpgTime& time) {
     time.Month = uint16_t(m);
     time.Day = uint16_t(d);
     time.DayOfWeek = uint16_t((mjd + 3) % 7); // MJD 0 was a Wednesday
-    time.Hour = uint16_t(hour);
-    time.Minute = uint16_t(minute);
-    time.Second = uint16_t(second);
-    time.SortKey = int64_t(mjd) * 86400 + hour * 3600 + minute * 60 + second;
+    const int64_t second = time.SortKey % 86400;
+    time.Hour = uint16_t(second / 3600);
+    time.Minute = uint16_t(second / 60 % 60);
+    time.Second = uint16_t(second % 60);
     return true;
 }
 
@@ -101,7 +183,10 @@ std::vector<TEpgEvent> ReadEitEvents(const uint8_t* s, size_t size) {
     while (size_t(end - p) >= EventHeaderSize) {
         TEpgEvent e;
         e.EventId = Be16(p);
-        if (!AllOnes(p + 2, 5)) e.StartValid = DecodeEpgTime(Be16(p + 2), p + 4, e.Start);
+        if (!AllOnes(p + 2, 5)) {
+            e.StartValid = StartKey(p + 2, e.StartKey);
+            e.StartField = p + 2;
+        }
         if (!AllOnes(p + 7, 3)) {
             const int h = Bcd(p[7]), m = Bcd(p[8]), sec = Bcd(p[9]);
             e.DurationValid = h >= 0 && m >= 0 && m < 60 && sec >= 0 && sec < 60;

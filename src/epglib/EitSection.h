@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -16,7 +17,8 @@ struct TEpgTime {
 struct TEpgEvent {
     uint16_t EventId = 0;
     bool StartValid = false;
-    TEpgTime Start{};
+    int64_t StartKey = 0;                // seconds since the MJD epoch, when valid
+    const uint8_t* StartField = nullptr; // MJD and BCD time in the section, for DecodeEpgTime
     bool DurationValid = false;
     uint32_t DurationSec = 0;
     uint8_t FreeCA = 0;
@@ -27,6 +29,10 @@ struct TEpgEvent {
     const uint8_t* Name = nullptr;
     const uint8_t* Text = nullptr;
     uint8_t NameLength = 0, TextLength = 0;
+    // The whole descriptor loop, for the extended event descriptors that are
+    // read only when asked for; null when it holds none.
+    const uint8_t* Extended = nullptr;
+    uint16_t ExtendedLength = 0;
 };
 
 struct TEitHeader {
@@ -55,7 +61,17 @@ bool ReadEitHeader(const uint8_t* section, size_t size, TEitHeader& header);
 // unknown.
 std::vector<TEpgEvent> ReadEitEvents(const uint8_t* section, size_t size);
 
-// Modified Julian Date plus BCD hhmmss; false when it is no valid time.
-bool DecodeEpgTime(uint16_t mjd, const uint8_t bcd[3], TEpgTime& time);
+// The extended description of an event from its descriptor loop
+// (TEpgEvent::Extended): the extended event descriptors in the order of
+// their numbers, each item as its description and its text on two lines,
+// an item whose description is empty continuing the one before (its bytes
+// joined before decoding, since a character may be split between two
+// descriptors), the items on lines of their own, then the descriptors' plain
+// text. Lines end in CR LF. Appended to `out`.
+void AppendExtendedEventText(const uint8_t* descriptors, size_t size, std::u16string& out);
+
+// Modified Julian Date plus BCD hhmmss (5 bytes); false when it is no valid
+// time. The event list converts the starts only when it hands them out.
+bool DecodeEpgTime(const uint8_t* field, TEpgTime& time);
 
 } // namespace qv

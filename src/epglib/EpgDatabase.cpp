@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <tuple>
-#include <unordered_map>
 
 #include "epglib/Crc32Mpeg2.h"
 
@@ -55,33 +54,37 @@ bool TEpgDatabase::Events(const TEpgServiceId& id, std::vector<const TEpgEvent*>
     events.clear();
     auto found = FServices.find(id.Key());
     if (found == FServices.end()) return false;
-    struct TChoice {
-        const TEpgEvent* Event;
+    // Every copy of every event, then the best copy of each: sorted by id,
+    // and within an id the best first.
+    struct TCopy {
+        uint16_t EventId;
         int Rank;
         uint64_t Sequence;
+        const TEpgEvent* Event;
     };
-    std::unordered_map<uint16_t, TChoice> chosen;
+    std::vector<TCopy> copies;
     for (const auto& [slot, section] : found->second.Sections) {
         const int rank = Rank(uint8_t(slot >> 8));
-        for (const TEpgEvent& e : section.Events) {
-            auto [at, added] = chosen.try_emplace(e.EventId, TChoice{&e, rank, section.Sequence});
-            TChoice& c = at->second;
-            if (!added && std::tie(rank, section.Sequence) > std::tie(c.Rank, c.Sequence))
-                c = TChoice{&e, rank, section.Sequence};
-        }
+        for (const TEpgEvent& e : section.Events)
+            copies.push_back({e.EventId, rank, section.Sequence, &e});
     }
-    if (chosen.empty()) return false;
+    if (copies.empty()) return false;
+    std::sort(copies.begin(), copies.end(), [](const TCopy& a, const TCopy& b) {
+        return std::tie(a.EventId, b.Rank, b.Sequence) < std::tie(b.EventId, a.Rank, a.Sequence);
+    });
     // Known starts first, by start; then by event id. A start is less than
     // 2^33 seconds after the MJD epoch, so one 64-bit key holds all three.
     std::vector<std::pair<uint64_t, const TEpgEvent*>> keyed;
-    keyed.reserve(chosen.size());
-    for (const auto& [eventId, choice] : chosen) {
-        const TEpgEvent& e = *choice.Event;
-        const uint64_t start = e.StartValid ? uint64_t(e.Start.SortKey) : uint64_t(1) << 40;
-        keyed.emplace_back(start << 16 | eventId, &e);
+    keyed.reserve(copies.size());
+    for (size_t i = 0; i < copies.size(); ++i) {
+        if (i > 0 && copies[i].EventId == copies[i - 1].EventId) continue;
+        const TEpgEvent& e = *copies[i].Event;
+        const uint64_t start = e.StartValid ? uint64_t(e.StartKey) : uint64_t(1) << 40;
+        keyed.emplace_back(start << 16 | e.EventId, &e);
     }
     std::sort(keyed.begin(), keyed.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
+    events.reserve(keyed.size());
     for (const auto& [key, event] : keyed)
         events.push_back(event);
     return true;

@@ -1,8 +1,11 @@
 #include "epglib/EpgInstance.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "epglib/AribText.h"
+#include "epglib/EitSection.h"
 
 namespace qv {
 
@@ -12,8 +15,8 @@ TEpgSystemTime SystemTime(const TEpgTime& t) {
     return {t.Year, t.Month, t.DayOfWeek, t.Day, t.Hour, t.Minute, t.Second, 0};
 }
 
-uint16_t Length16(const std::u16string& s) {
-    return uint16_t(std::min<size_t>(s.size(), 0xFFFF));
+uint16_t Length16(size_t length) {
+    return uint16_t(std::min<size_t>(length, 0xFFFF));
 }
 
 } // namespace
@@ -50,25 +53,53 @@ uint32_t TEpgInstance::EventList(uint16_t onid, uint16_t tsid, uint16_t sid, uin
     std::vector<const TEpgEvent*> events;
     if (!FDatabase.Events({onid, tsid, sid}, events)) return EpgFailed;
 
-    // Sized first: the records point into these vectors.
+    // Every text goes into one buffer, each zero-terminated; the records
+    // point into it once it is complete (it moves while it grows).
     FEvents.assign(events.size(), TEpgEventRecord{});
     FShortInfos.assign(events.size(), TEpgShortInfo{});
+    FExtendedInfos.assign(events.size(), TEpgExtendedInfo{});
     FTexts.clear();
-    FTexts.reserve(events.size() * 2);
+    struct TSpan {
+        size_t At = SIZE_MAX, Length = 0; // in FTexts; At SIZE_MAX for none
+    };
+    std::vector<std::array<TSpan, 3>> spans(events.size()); // name, text, extended
+    auto append = [this](auto&& decode) {
+        TSpan span{FTexts.size(), 0};
+        decode();
+        span.Length = FTexts.size() - span.At;
+        FTexts += u'\0';
+        return span;
+    };
     for (size_t i = 0; i < events.size(); ++i) {
         const TEpgEvent& e = *events[i];
         TEpgEventRecord& r = FEvents[i];
         r.event_id = e.EventId;
-        r.startTimeValid = e.StartValid;
-        if (e.StartValid) r.start = SystemTime(e.Start);
+        TEpgTime start;
+        r.startTimeValid = e.StartValid && DecodeEpgTime(e.StartField, start);
+        if (r.startTimeValid) r.start = SystemTime(start);
         r.durationValid = e.DurationValid;
         r.durationSec = e.DurationSec;
         r.freeCAFlag = e.FreeCA;
-        if (!e.HasShortInfo) continue;
-        const std::u16string& name = FTexts.emplace_back(DecodeAribText(e.Name, e.NameLength));
-        const std::u16string& text = FTexts.emplace_back(DecodeAribText(e.Text, e.TextLength));
-        FShortInfos[i] = {Length16(name), name.c_str(), Length16(text), text.c_str()};
-        r.shortInfo = &FShortInfos[i];
+        if (e.HasShortInfo) {
+            spans[i][0] = append([&] { AppendAribText(e.Name, e.NameLength, FTexts); });
+            spans[i][1] = append([&] { AppendAribText(e.Text, e.TextLength, FTexts); });
+        }
+        if (e.Extended)
+            spans[i][2] =
+                append([&] { AppendExtendedEventText(e.Extended, e.ExtendedLength, FTexts); });
+    }
+    const char16_t* const texts = FTexts.data();
+    for (size_t i = 0; i < events.size(); ++i) {
+        const auto& [name, text, extended] = spans[i];
+        if (name.At != SIZE_MAX) {
+            FShortInfos[i] = {Length16(name.Length), texts + name.At, Length16(text.Length),
+                              texts + text.At};
+            FEvents[i].shortInfo = &FShortInfos[i];
+        }
+        if (extended.At != SIZE_MAX) {
+            FExtendedInfos[i] = {Length16(extended.Length), texts + extended.At};
+            FEvents[i].extInfo = &FExtendedInfos[i];
+        }
     }
     *count = uint32_t(FEvents.size());
     *list = FEvents.data();

@@ -36,7 +36,8 @@ class TEpgInstance {
     std::vector<TEpgServiceRecord> FServices;
     std::vector<TEpgEventRecord> FEvents;
     std::vector<TEpgShortInfo> FShortInfos;
-    std::vector<std::u16string> FTexts; // what the short infos point at
+    std::vector<TEpgExtendedInfo> FExtendedInfos;
+    std::u16string FTexts; // what the short and extended infos point at, zero-terminated
 };
 
 // The instances by id, for the entry points. Ids start at 1 and are not

@@ -17,6 +17,8 @@ class TAribEncoder {
             size_t length = 1;
             if (const uint16_t code = AdditionalSymbolCode(text.substr(i), &length))
                 Kanji(code);
+            else if (const uint16_t cell = AdditionalCharacterCode(text.substr(i), &length))
+                Kanji(cell);
             else
                 Character(text[i]);
             i += length;

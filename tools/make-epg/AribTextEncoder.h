@@ -1,7 +1,8 @@
 // Text to the ARIB 8-unit code, for test data: ASCII as middle-size
 // alphanumerics, hiragana through GR, katakana by single shift, half-width
-// katakana through a designation, the programme marks ("[字]") and
-// everything else through the kanji set; what no set holds becomes "〓".
+// katakana through a designation, the programme marks ("[字]"), the
+// characters of the additional kanji and symbols (髙, Ⅱ, ㈪) and everything
+// else through the kanji set; what no set holds becomes "〓".
 #pragma once
 
 #include <cstdint>

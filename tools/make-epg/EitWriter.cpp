@@ -1,5 +1,6 @@
 #include "EitWriter.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "AribTextEncoder.h"
@@ -33,6 +34,41 @@ std::vector<uint8_t> ShortEventDescriptor(const TEitEventPlan& e) {
     return d;
 }
 
+// Extended event descriptors: number, last number, "jpn", the items, no
+// plain text. An item that does not fit goes on in the next descriptor as
+// an item without description.
+std::vector<uint8_t> ExtendedEventDescriptors(const TEitEventPlan& e) {
+    constexpr size_t MaxItems = 255 - 6; // body: number, language, items length, text length
+    std::vector<std::vector<uint8_t>> bodies(1);
+    for (const auto& [description, text] : e.Items) {
+        std::vector<uint8_t> d = EncodeAribText(description), t = EncodeAribText(text);
+        if (d.size() > 200) throw std::length_error("an item description is too long");
+        size_t at = 0;
+        do {
+            if (bodies.back().size() + d.size() + 3 > MaxItems) bodies.emplace_back();
+            const size_t n =
+                std::min(t.size() - at, MaxItems - bodies.back().size() - d.size() - 2);
+            std::vector<uint8_t>& b = bodies.back();
+            b.push_back(uint8_t(d.size()));
+            b.insert(b.end(), d.begin(), d.end());
+            b.push_back(uint8_t(n));
+            b.insert(b.end(), t.begin() + long(at), t.begin() + long(at + n));
+            at += n;
+            d.clear(); // the rest continues this item
+        } while (at < t.size());
+    }
+    if (bodies.size() > 16) throw std::length_error("the extended description is too long");
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        out.insert(out.end(),
+                   {0x4E, uint8_t(bodies[i].size() + 6), uint8_t(i << 4 | (bodies.size() - 1)), 'j',
+                    'p', 'n', uint8_t(bodies[i].size())});
+        out.insert(out.end(), bodies[i].begin(), bodies[i].end());
+        out.push_back(0); // no plain text
+    }
+    return out;
+}
+
 void PutEvent(std::vector<uint8_t>& out, const TEitEventPlan& e) {
     Put16(out, e.EventId);
     if (e.StartKnown) {
@@ -47,8 +83,13 @@ void PutEvent(std::vector<uint8_t>& out, const TEitEventPlan& e) {
     } else {
         out.insert(out.end(), 3, 0xFF);
     }
-    const std::vector<uint8_t> descriptors =
+    std::vector<uint8_t> descriptors =
         e.HasTitle ? ShortEventDescriptor(e) : std::vector<uint8_t>();
+    if (!e.Items.empty()) {
+        const std::vector<uint8_t> extended = ExtendedEventDescriptors(e);
+        descriptors.insert(descriptors.end(), extended.begin(), extended.end());
+    }
+    if (descriptors.size() > 0xFFF) throw std::length_error("the descriptors are too long");
     // running status 4 (running), free-CA mode, descriptors loop length
     Put16(out, 0x8000u | (e.FreeCA ? 0x1000u : 0) | unsigned(descriptors.size()));
     out.insert(out.end(), descriptors.begin(), descriptors.end());

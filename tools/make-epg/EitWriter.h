@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -17,6 +18,10 @@ struct TEitEventPlan {
     bool FreeCA = false;
     bool HasTitle = true; // without it the event carries no short event descriptor
     std::u16string Title, Text;
+    // The extended description: (description, text) items, written into as
+    // many extended event descriptors as they need, a long text split
+    // between descriptors (perhaps within a character).
+    std::vector<std::pair<std::u16string, std::u16string>> Items;
 };
 
 struct TEitSectionPlan {

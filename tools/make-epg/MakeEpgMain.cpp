@@ -7,12 +7,15 @@
 //   # a comment
 //   section TABLE onid=N tsid=N sid=N [version=N] [number=N] [pid=N]
 //   event ID START DURATION [free] TITLE
+//   text SHORT TEXT
+//   item DESCRIPTION | TEXT
 //
 // TABLE is the table id (0x4E present/following, 0x50.. schedule); numbers
 // may be decimal or 0x-hex. START is YYYY-MM-DDTHH:MM[:SS] (Japan time) or
 // "unknown", DURATION seconds or "unknown"; "free" sets the free-CA mode;
 // TITLE is the rest of the line, "-" for an event without a title. Each
-// event belongs to the section line above it. Sections go out in order,
+// event belongs to the section line above it; "text" gives the event above
+// its short text, each "item" one item of its extended description. Sections go out in order,
 // packed into the packets of their PID (0x12 unless given).
 #include <chrono>
 #include <cstdlib>
@@ -104,6 +107,18 @@ TEitEventPlan ReadEvent(std::istringstream& line) {
     return e;
 }
 
+void ReadEventDetail(const std::string& kind, std::istringstream& line, TEitEventPlan& e) {
+    std::string rest;
+    std::getline(line >> std::ws, rest);
+    if (kind == "text") {
+        e.Text = Utf8ToUtf16(rest);
+        return;
+    }
+    const size_t bar = rest.find(" | ");
+    if (bar == std::string::npos) throw std::invalid_argument("expected DESCRIPTION | TEXT");
+    e.Items.emplace_back(Utf8ToUtf16(rest.substr(0, bar)), Utf8ToUtf16(rest.substr(bar + 3)));
+}
+
 std::string MakePackets(std::istream& in) {
     std::ostringstream out;
     std::vector<std::pair<uint16_t, TEitSectionPlan>> sections;
@@ -120,6 +135,9 @@ std::string MakePackets(std::istream& in) {
                 sections.emplace_back(pid, std::move(s));
             } else if (kind == "event" && !sections.empty()) {
                 sections.back().second.Events.push_back(ReadEvent(line));
+            } else if ((kind == "text" || kind == "item") && !sections.empty() &&
+                       !sections.back().second.Events.empty()) {
+                ReadEventDetail(kind, line, sections.back().second.Events.back());
             } else {
                 throw std::invalid_argument("expected a section or an event");
             }

@@ -4,6 +4,7 @@
 #include "base/StrUtil.h"
 #include "catalogue/BonDriverManager.h"
 #include "host/app/LastError.h"
+#include "host/app/WebGuide.h"
 #include "host/app/WebState.h"
 #include "host/viewer/ChannelMatch.h"
 #include "host/viewer/ViewerCodes.h"
@@ -106,6 +107,7 @@ TWebApi::TWebApi(TViewerBridge& viewer, const IDriverCatalogue& catalogue, IChan
     AddRoute("channels", [this](const THttpRequest& q, TJsonWriter& json) { Channels(q, json); });
     AddRoute("select", [this](const THttpRequest& q, TJsonWriter& json) { Select(q, json); });
     AddRoute("button", [this](const THttpRequest& q, TJsonWriter& json) { Button(q, json); });
+    AddRoute("guide", GuideRoute(FGuide));
 }
 
 bool TWebApi::IsWebApiPath(const std::string& path) {

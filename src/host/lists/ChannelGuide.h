@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/JsonWriter.h"
 #include "catalogue/EPGInfoManager.h"
 
 namespace qv {
@@ -27,6 +28,11 @@ class IChannelGuide {
     // The programme on air and the next one; empty without a guide.
     virtual TProgrammePair Programmes(int32_t serviceId, int32_t networkId,
                                       int32_t transportStreamId, bool hideFreeCA) = 0;
+    // The guide of a kind from now for `hours`, as WriteGuideJson writes it:
+    // every channel of the kind in list order, those without EPG data
+    // without events. A failed rebuild of the guide serves what the last
+    // good one gave.
+    virtual void WriteGuide(int32_t kind, int32_t hours, TJsonWriter& json) = 0;
 };
 
 } // namespace qv

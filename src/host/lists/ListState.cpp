@@ -9,6 +9,7 @@
 #include "host/lists/AllowedFolders.h"
 #include "host/lists/BrowsePath.h"
 #include "host/lists/FolderScan.h"
+#include "host/lists/GuideReply.h"
 
 namespace qv {
 
@@ -52,6 +53,28 @@ std::string TListState::GetChannelListText(int32_t kind) {
         FChannelMap.push_back(r.Position);
     }
     return body;
+}
+
+void TListState::WriteGuide(int32_t kind, int32_t hours, TJsonWriter& json) {
+    std::lock_guard<std::mutex> lock(FListLock);
+    if (FEpgManager) {
+        try {
+            FEpgManager->Refresh();
+        } catch (const EQuorvaneError&) {
+            // The start of the servers has shown it; the last good lists serve.
+        }
+    }
+    const TLocalTime now = FClock.Now();
+    std::vector<TGuideChannel> channels;
+    const int32_t count = FCatalogue.ChannelCount(kind);
+    for (int32_t i = 0; i < count; ++i) {
+        const TChannelInfo* c = FCatalogue.GetChannel(kind, i);
+        const TEPGInfoList* list =
+            FEpgManager ? FEpgManager->FindList(c->FServiceID, c->FNetworkID, c->FTransportStreamID)
+                        : nullptr;
+        channels.push_back({i, c->FName, c->FServiceID, list ? &list->FItems : nullptr});
+    }
+    WriteGuideJson(json, kind, now, now + hours * 60 * MSecsPerMinute, channels);
 }
 
 std::vector<TChannelRow> TListState::ChannelRows(int32_t kind) {

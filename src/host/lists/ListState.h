@@ -45,6 +45,7 @@ class TListState : public IListReplies, public IChannelGuide {
     std::vector<TChannelRow> ChannelRows(int32_t kind) override;
     TProgrammePair Programmes(int32_t serviceId, int32_t networkId, int32_t transportStreamId,
                               bool hideFreeCA) override;
+    void WriteGuide(int32_t kind, int32_t hours, TJsonWriter& json) override;
 
     // For the select paths: the catalogue position of row `row` of the last
     // channel reply. Throws EQuorvaneError when the row is outside the map.

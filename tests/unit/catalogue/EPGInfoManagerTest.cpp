@@ -128,6 +128,24 @@ TEST_F(EPGInfoManagerTest, TitlesStayUtf8AndTimesAreZeroPadded) {
     EXPECT_EQ(Text(At(18, 5, 10)), "05:07 ニュース Café \xF0\x9F\x98\x80<br>06:00 ");
 }
 
+TEST_F(EPGInfoManagerTest, TheGuideKeepsTitleTextAndExtendedDescriptionApart) {
+    auto drama = Event(17, 21, 0, 54, u"[新]港の灯");
+    drama.Text = u"山﨑と髙橋の物語";
+    drama.Extended = u"番組内容\r\n港町の二人。\r\n出演者\r\n山﨑太郎";
+    Library.AddService(ONID, TSID, SID, {drama, Event(17, 22, 0, 60, u"ニュース")});
+    Manager.Refresh();
+    const std::vector<TEPGInfo>& items = Manager.Lists().at(0)->FItems;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].FText, "21:00 [新]港の灯");
+    EXPECT_EQ(
+        std::vector<std::string>({items[0].FTitle, items[0].FDescription, items[0].FExtended}),
+        std::vector<std::string>(
+            {"[新]港の灯", "山﨑と髙橋の物語", "番組内容\r\n港町の二人。\r\n出演者\r\n山﨑太郎"}));
+    EXPECT_EQ(
+        std::vector<std::string>({items[1].FTitle, items[1].FDescription, items[1].FExtended}),
+        std::vector<std::string>({"ニュース", "", ""}));
+}
+
 TEST_F(EPGInfoManagerTest, RefreshRebuildsAtMostOnceADay) {
     Library.AddService(ONID, TSID, SID, {Event(17, 21, 0, 60, u"A")});
     Manager.Refresh();

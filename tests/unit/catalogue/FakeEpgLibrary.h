@@ -18,7 +18,8 @@ struct TFakeEvent {
     // Local start date and time; a field may be out of range on purpose.
     int Year = 2026, Month = 12, Day = 17, Hour = 20, Minute = 0;
     uint32_t DurationMinutes = 60;
-    std::u16string Title;
+    std::u16string Title, Text;
+    std::u16string Extended; // empty: no extended record
     uint8_t FreeCA = 0;
     bool StartValid = true, DurationValid = true, HasShortInfo = true;
 };
@@ -72,6 +73,7 @@ class TFakeEpgLibrary : public qv::IEpgLibrary {
         if (found == Events.end() || !found->second.second) return 0;
         Records.clear();
         ShortInfos.clear();
+        ExtendedInfos.clear();
         for (const TFakeEvent& e : found->second.first)
             Records.push_back(Record(e));
         *count = static_cast<uint32_t>(Records.size());
@@ -97,8 +99,13 @@ class TFakeEpgLibrary : public qv::IEpgLibrary {
         r.durationValid = e.DurationValid;
         r.durationSec = e.DurationMinutes * 60;
         if (e.HasShortInfo) {
-            ShortInfos.push_back({uint16_t(e.Title.size()), e.Title.c_str(), 0, u""});
+            ShortInfos.push_back({uint16_t(e.Title.size()), e.Title.c_str(),
+                                  uint16_t(e.Text.size()), e.Text.c_str()});
             r.shortInfo = &ShortInfos.back();
+        }
+        if (!e.Extended.empty()) {
+            ExtendedInfos.push_back({uint16_t(e.Extended.size()), e.Extended.c_str()});
+            r.extInfo = &ExtendedInfos.back();
         }
         r.freeCAFlag = e.FreeCA;
         return r;
@@ -107,6 +114,7 @@ class TFakeEpgLibrary : public qv::IEpgLibrary {
     std::vector<qv::TEpgServiceRecord> ServiceReply;
     std::vector<qv::TEpgEventRecord> Records;
     std::deque<qv::TEpgShortInfo> ShortInfos; // stable addresses
+    std::deque<qv::TEpgExtendedInfo> ExtendedInfos;
 };
 
 class TFakeClock : public qv::IClock {

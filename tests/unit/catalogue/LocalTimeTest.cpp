@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/Errors.h"
 #include "catalogue/LocalTime.h"
 
@@ -32,6 +34,21 @@ TEST(LocalTime, ImpossibleDatesAndTimesAreConversionErrors) {
             << c.y << "-" << c.mo << "-" << c.d << " " << c.h << ":" << c.mi << ":" << c.s << "."
             << c.ms;
     EXPECT_NO_THROW(EncodeLocalTime(2024, 2, 29, 23, 59, 59, 999));
+}
+
+TEST(LocalTime, DecodingGivesBackWhatWasEncoded) {
+    const TLocalTimeParts cases[] = {{1899, 12, 30, 0, 0, 0, 0},     {1900, 2, 28, 23, 59, 59, 999},
+                                     {1900, 3, 1, 0, 0, 0, 0},       {2000, 2, 29, 12, 30, 0, 0},
+                                     {2024, 12, 31, 23, 59, 59, 0},  {2026, 12, 17, 21, 0, 0, 0},
+                                     {2027, 1, 1, 0, 0, 0, 1},       {1, 1, 1, 0, 0, 0, 0},
+                                     {9999, 12, 31, 23, 59, 59, 999}};
+    for (const TLocalTimeParts& c : cases) {
+        const TLocalTimeParts t = DecodeLocalTime(
+            EncodeLocalTime(c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second, c.Milliseconds));
+        EXPECT_EQ(
+            std::vector<int>({t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second, t.Milliseconds}),
+            std::vector<int>({c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second, c.Milliseconds}));
+    }
 }
 
 TEST(LocalTime, TheSystemClockReadsThePresent) {

@@ -2,6 +2,7 @@
 
 #include "AribTextEncoder.h"
 #include "base/TextConv.h"
+#include "epglib/AribCharsets.h"
 #include "epglib/AribText.h"
 
 using namespace qv;
@@ -47,8 +48,25 @@ const TDecodeCase DecodeCases[] = {
     {"marks through the additional-symbol set",
      {0x1B, 0x24, 0x3B, 0x7A, 0x6A, 0x7A, 0x50},
      "[再][HV]"},
-    {"an additional symbol without text", {0x7C, 0x21, 0x7A, 0x21}, "〓〓"},
-    {"kanji rows the code page or the set lacks", {0x2F, 0x21, 0x75, 0x21}, "〓〓"},
+    {"additional kanji of rows 85-86", {0x3B, 0x33, 0x75, 0x40, 0x76, 0x47}, "山﨑髙"},
+    {"additional kanji outside the basic plane", {0x75, 0x22}, "𠅘"},
+    {"symbols code page 932 holds are kept",
+     {0x7E, 0x21, 0x7E, 0x22, 0x7E, 0x23, 0x7E, 0x61},
+     "ⅠⅡⅢ①"},
+    {"company, number, telephone, square metre",
+     {0x7C, 0x4D, 0x7D, 0x2D, 0x7D, 0x2E, 0x7C, 0x2B},
+     "㈱№℡㎡"},
+    {"symbols 932 lacks in their plain form", {0x7D, 0x21, 0x7C, 0x21, 0x7D, 0x50}, "(月)→1/2"},
+    {"a symbol 932 lacks without plain form stays itself", {0x7A, 0x21}, "⛌"},
+    {"additional cells no table knows", {0x7A, 0x27, 0x76, 0x4C, 0x77, 0x21}, "〓〓〓"},
+    {"additional symbols through their own set",
+     {0x1B, 0x24, 0x3B, 0x7D, 0x21, 0x76, 0x47},
+     "(月)髙"},
+    {"kanji rows the code page or the set lacks", {0x2F, 0x21, 0x79, 0x21}, "〓〓"},
+    {"a single shift waits past right-half characters for a left-half one",
+     {0x1D, 0xA2, 0xA4, 0x22, 0x34, 0x41},
+     "あいア漢"},
+    {"a single shift ends with its character", {0x19, 0xA2, 0x22, 0x34, 0x41}, "ああ漢"},
     {"JIS compatible kanji plane 2", {0x1B, 0x24, 0x3A, 0x21, 0x21}, "〓"},
     {"a mosaic set and a DRCS", {0x1B, 0x28, 0x32, 0x41, 0x1B, 0x28, 0x20, 0x41, 0x41}, "〓〓"},
     {"a 2-byte DRCS", {0x1B, 0x24, 0x28, 0x20, 0x40, 0x21, 0x21}, "〓"},
@@ -85,6 +103,34 @@ TEST(AribText, TitlesMixingEverySetSurviveEncodingAndDecoding) {
         const std::u16string text = Utf8ToUtf16(title);
         EXPECT_EQ(Decode(EncodeAribText(text)), title);
     }
+}
+
+TEST(AribText, AdditionalKanjiAndSymbolsSurviveEncodingAsCodePage932ShowsThem) {
+    const struct {
+        const char* Text;
+        const char* Decoded;
+    } cases[] = {
+        {"山﨑 髙橋", "山﨑 髙橋"},
+        {"第Ⅱ部 ㈱テレビ №1 ℡ ①②", "第Ⅱ部 ㈱テレビ №1 ℡ ①②"},
+        {"㈪ ➡ ½ ㉈", "(月) → 1/2 ㉈"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Decode(EncodeAribText(Utf8ToUtf16(c.Text))), c.Decoded) << c.Text;
+}
+
+TEST(AribText, NoAdditionalCellIsLongerThanTheDecoderAllowsFor) {
+    for (int row = 80; row <= 95; ++row)
+        for (int cell = 0; cell <= 95; ++cell)
+            EXPECT_LE(AdditionalSymbol(row, cell).size(), MaxAdditionalSymbolLength)
+                << row << "/" << cell;
+    // Every byte a programme mark: the decoder's worst case.
+    std::vector<uint8_t> marks;
+    for (int i = 0; i < 100; ++i)
+        marks.insert(marks.end(), {0x7A, 0x72}); // [PPV]
+    std::u16string expected;
+    for (int i = 0; i < 100; ++i)
+        expected += u"[PPV]";
+    EXPECT_EQ(DecodeAribText(marks.data(), marks.size()), expected);
 }
 
 TEST(AribText, WhatNoSetHoldsIsEncodedAsGeta) {

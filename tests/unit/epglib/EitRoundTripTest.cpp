@@ -75,6 +75,29 @@ TEST(EitRoundTrip, SectionsOverManyPacketsAndSeveralInOnePacket) {
     EXPECT_EQ(Services(epg).size(), 6u);
 }
 
+TEST(EitRoundTrip, ASectionWhosePacketsCarryTheCounterFrom15To0Arrives) {
+    // Two sections of some 13 packets each: the second runs over packets 13
+    // to 26, so its packets count 15, 0, 1 on the way.
+    std::vector<std::string> titles;
+    std::vector<TEitSectionPlan> sections;
+    for (uint8_t number = 0; number < 2; ++number) {
+        std::vector<TEitEventPlan> events;
+        for (uint16_t i = 0; i < 40; ++i) {
+            const uint16_t id = uint16_t(number * 40 + i);
+            titles.push_back("連続ドラマ 長いタイトル 第" + std::to_string(id) + "話");
+            events.push_back(Event(id, id / 4 % 24, id % 4 * 15, 900, titles.back()));
+        }
+        sections.push_back(Section(0x50, Onid, Tsid, Sid, events, 0, number));
+    }
+    const std::vector<uint8_t> packets = Packets(sections);
+    ASSERT_GT(packets.size(), 20u * TsPacketSize);
+    ASSERT_EQ(packets[15 * TsPacketSize + 3] & 0x0F, 15);
+    ASSERT_EQ(packets[16 * TsPacketSize + 3] & 0x0F, 0);
+    TEpgInstance epg;
+    Feed(epg, packets);
+    EXPECT_EQ(Titles(epg, Onid, Tsid, Sid), titles);
+}
+
 TEST(EitRoundTrip, SeveralServicesAndTransportStreamsOnEveryEitPid) {
     TEpgInstance epg;
     Feed(epg, Packets({Section(0x4E, 32736, 32736, 1024, {Event(1, 20, 0, 3600, "総合")}),

@@ -50,6 +50,8 @@ struct TEventCopy {
     uint8_t FreeCA;
     bool HasShortInfo;
     std::string Name, Text;
+    bool HasExtended = false;
+    std::string Extended = {};
 };
 
 inline std::string Text(const char16_t* s, uint16_t length) {
@@ -77,6 +79,10 @@ inline std::vector<TEventCopy> Events(qv::TEpgInstance& instance, uint16_t onid,
         if (r.shortInfo) {
             c.Name = Text(r.shortInfo->name, r.shortInfo->nameLength);
             c.Text = Text(r.shortInfo->text, r.shortInfo->textLength);
+        }
+        if (r.extInfo) {
+            c.HasExtended = true;
+            c.Extended = Text(r.extInfo->text_char, r.extInfo->text_length);
         }
         out.push_back(c);
     }

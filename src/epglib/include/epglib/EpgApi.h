@@ -34,6 +34,13 @@ struct TEpgShortInfo {
     const char16_t* text;
 };
 
+// The extended description: the items of the extended event descriptors,
+// each as its description and its text, on lines ending in CR LF.
+struct TEpgExtendedInfo {
+    uint16_t text_length;
+    const char16_t* text_char; // zero-terminated UTF-16
+};
+
 struct TEpgEventRecord {
     uint16_t event_id;
     uint8_t startTimeValid;
@@ -41,7 +48,7 @@ struct TEpgEventRecord {
     uint8_t durationValid;
     uint32_t durationSec;
     const TEpgShortInfo* shortInfo;
-    void* extInfo;
+    const TEpgExtendedInfo* extInfo; // null when the event has no extended description
     void* contentInfo;
     void* componentInfo;
     void* audioInfo;
@@ -63,6 +70,13 @@ static_assert(offsetof(TEpgEventRecord, durationValid) == 20 &&
 static_assert(offsetof(TEpgEventRecord, shortInfo) == 28 &&
               offsetof(TEpgEventRecord, freeCAFlag) == 56);
 static_assert(offsetof(TEpgShortInfo, name) == 4);
+static_assert(offsetof(TEpgEventRecord, extInfo) == 32);
+static_assert(sizeof(TEpgExtendedInfo) == 8 && offsetof(TEpgExtendedInfo, text_char) == 4);
+#elif defined(_WIN64)
+// The 64-bit library's natural layout of the same records.
+static_assert(sizeof(TEpgEventRecord) == 96 && offsetof(TEpgEventRecord, shortInfo) == 32 &&
+              offsetof(TEpgEventRecord, extInfo) == 40);
+static_assert(sizeof(TEpgExtendedInfo) == 16 && offsetof(TEpgExtendedInfo, text_char) == 8);
 #endif
 
 // The five entry points, as calls on one library. Results: 1 is success.

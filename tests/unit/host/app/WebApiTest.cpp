@@ -52,6 +52,10 @@ class TFakeGuide : public IChannelGuide {
                         std::to_string(tsid) + (hide ? " hide" : ""));
         return Pair;
     }
+    void WriteGuide(int32_t kind, int32_t hours, TJsonWriter& json) override {
+        Asked.push_back("guide " + std::to_string(kind) + " " + std::to_string(hours));
+        json.BeginObject().Key("guide").Int(hours).EndObject();
+    }
 
   private:
     const IDriverCatalogue& FCatalogue;
@@ -196,6 +200,18 @@ TEST_F(WebApiTest, ChannelsListTheCatalogueWithPositionsAndProgrammes) {
                       R"("next":{"start":"21:54","end":"22:00","title":"天気"}}]})");
 }
 
+TEST_F(WebApiTest, TheGuideOfAKindForTheHoursAskedOrSix) {
+    for (const auto& [target, hours] :
+         {std::pair("/web/api/guide?kind=2", 6), std::pair("/web/api/guide?kind=2&hours=1", 1),
+          std::pair("/web/api/guide?kind=2&hours=24", 24)}) {
+        const THttpResponse r = Call(target);
+        EXPECT_EQ(r.Status, 200) << target;
+        EXPECT_EQ(r.Body, R"({"guide":)" + std::to_string(hours) + "}");
+        EXPECT_EQ(Header(r, "Cache-Control"), "no-store");
+    }
+    EXPECT_EQ(FGuide.Asked, (Lines{"guide 2 6", "guide 2 1", "guide 2 24"}));
+}
+
 TEST_F(WebApiTest, SelectByPositionTellsWhetherTVTestTookIt) {
     StartViewer();
     EXPECT_EQ(Call("/web/api/select?kind=0&position=2").Body, R"({"ok":true})");
@@ -270,6 +286,11 @@ TEST_F(WebApiTest, BadRequestsGetAClearJsonAnswerAndChangeNothing) {
         {"/web/api/button", 400},
         {"/web/api/button?id=40", 400},
         {"/web/api/button?id=-1", 400},
+        {"/web/api/guide", 400},
+        {"/web/api/guide?kind=3", 400},
+        {"/web/api/guide?kind=0&hours=0", 400},
+        {"/web/api/guide?kind=0&hours=25", 400},
+        {"/web/api/guide?kind=0&hours=six", 400},
         {"/web/api/unknown", 404},
         {"/web/api/", 404},
     };
