@@ -35,6 +35,10 @@
 #include "layout/PreparedPictureCache.h"
 #include "platform/File.h"
 #include "platform/UserMessages.h"
+#include "StbReference.h"
+#ifdef QV_BENCH_VIPS
+#include "VipsPeer.h"
+#endif
 
 using namespace qv;
 using TClock = std::chrono::steady_clock;
@@ -227,6 +231,10 @@ int main(int argc, char** argv) {
     TLayout loaded;
     LoadLayout(path, loaded);
     std::vector<uint8_t> png;
+    Print("pictures in turn, one thread", Time(rounds, [&] {
+              for (const auto& b : loaded.Buttons)
+                  PreparePicture(*b->PictureFile, b->Size, loaded.Header, *resizer, nullptr, png);
+          }));
     Print("pictures in turn, each over a pool of " + std::to_string(all), Time(rounds, [&] {
               for (const auto& b : loaded.Buttons)
                   PreparePicture(*b->PictureFile, b->Size, loaded.Header, *resizer, &pool, png);
@@ -238,6 +246,28 @@ int main(int argc, char** argv) {
                   AlignedFree(image.Pixels);
               }
           }));
+    Print("decoding alone with stb_image, one thread", Time(rounds, [&] {
+              for (const auto& b : loaded.Buttons)
+                  sink = sink ^ qvtest::StbDecode(*b->PictureFile).Samples.size();
+          }));
+#ifdef QV_BENCH_VIPS
+    // The same 40 resized PNGs from libvips: decoded, on a 512 x 640 canvas,
+    // scaled in linear light with Lanczos-2 to 129 x 162, PNG at level 1.
+    for (int32_t threads : {1, all}) {
+        size_t bytes = 0;
+        const TStats s = Time(rounds, [&] {
+            bytes = 0;
+            for (const auto& b : loaded.Buttons) {
+                if (!qvbench::VipsPreparePicture(*b->PictureFile, 640, 129, 162, 1, threads, png))
+                    std::printf("  libvips failed!\n");
+                bytes += png.size();
+            }
+        });
+        Print("libvips, the same 40 PNGs, " + std::to_string(threads) + " thread(s), " +
+                  std::to_string(bytes / 1024) + " KiB",
+              s);
+    }
+#endif
     // The scaled pictures, made once, to time their encoding alone.
     std::vector<TImageData> scaled;
     for (const auto& b : loaded.Buttons) {
