@@ -20,7 +20,7 @@ namespace qv::imglib {
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-constexpr uint32_t kMaxSide = 1u << 24;     // stb's limit on either side
+constexpr uint32_t kMaxSide = 1u << 24;      // stb's limit on either side
 constexpr uint32_t kMaxDataChunk = 1u << 30; // stb's limit on one data chunk
 constexpr size_t kInflateBytes = 1 << 16;    // rows inflated at a time, at least one
 
@@ -39,11 +39,11 @@ constexpr uint32_t ChunkType(const char (&t)[5]) {
 struct TPngInfo {
     uint32_t Width = 0, Height = 0;
     uint8_t Depth = 0, Colour = 0;
-    uint8_t Palette[256][4];    // red, green, blue, alpha; opaque black past the palette
+    uint8_t Palette[256][4]; // red, green, blue, alpha; opaque black past the palette
     uint32_t PaletteSize = 0;
-    bool PaletteAlpha = false;  // a palette with transparency: 4 channels out
-    bool HasKey = false;        // gray or colour with one transparent value
-    uint16_t Key[3] = {};       // that value's samples
+    bool PaletteAlpha = false; // a palette with transparency: 4 channels out
+    bool HasKey = false;       // gray or colour with one transparent value
+    uint16_t Key[3] = {};      // that value's samples
     std::vector<std::pair<const uint8_t*, uint32_t>> Data; // the data chunks' bytes
 
     TPngInfo() {
@@ -156,7 +156,8 @@ TVerdict ReadChunks(const uint8_t* p, size_t size, TPngInfo& info) {
             if (info.Data.empty()) return {"damaged PNG: no pixel data"};
             return {};
         default:
-            if (!(type & (1u << 29))) return {"PNG with a critical chunk this decoder does not know"};
+            if (!(type & (1u << 29)))
+                return {"PNG with a critical chunk this decoder does not know"};
         }
         if (verdict.Refusal || verdict.ForStb) return verdict;
         at += 8 + size_t(length);
@@ -206,8 +207,8 @@ void UnfilterPixels(uint8_t* row, const uint8_t* prev, size_t size) {
             const __m128i pc = Abs16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
             const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
             // a when it is nearest, then b, then c: PNG's order on ties.
-            predicted = Select(_mm_cmpeq_epi16(pa, least), a,
-                               Select(_mm_cmpeq_epi16(pb, least), b, c));
+            predicted =
+                Select(_mm_cmpeq_epi16(pa, least), a, Select(_mm_cmpeq_epi16(pb, least), b, c));
         }
         a = _mm_and_si128(_mm_add_epi16(d, predicted), low);
         StorePixel<Bpp>(row + i, a);
@@ -215,7 +216,8 @@ void UnfilterPixels(uint8_t* row, const uint8_t* prev, size_t size) {
     }
 }
 
-template <size_t Bpp> void UnfilterPixels(uint8_t type, uint8_t* row, const uint8_t* prev, size_t size) {
+template <size_t Bpp>
+void UnfilterPixels(uint8_t type, uint8_t* row, const uint8_t* prev, size_t size) {
     if (type == 1) UnfilterPixels<1, Bpp>(row, prev, size);
     if (type == 3) UnfilterPixels<3, Bpp>(row, prev, size);
     if (type == 4) UnfilterPixels<4, Bpp>(row, prev, size);
@@ -353,23 +355,30 @@ class TRowSource {
         while (z_.avail_out > 0) {
             if (z_.avail_in == 0 && !NextChunk()) return false;
             const int rc = inflate(&z_, Z_NO_FLUSH);
-            if (rc == Z_STREAM_END) return z_.avail_out == 0;
+            if (rc == Z_STREAM_END) {
+                ended_ = true;
+                return z_.avail_out == 0;
+            }
             if (rc != Z_OK && (rc != Z_BUF_ERROR || z_.avail_in != 0)) return false;
         }
         return true;
     }
 
     // The next `count` rows (filter byte and samples each) in the block.
-    uint8_t* Rows(size_t count) { return Fill(block_.data(), count * (rowBytes_ + 1)) ? block_.data() : nullptr; }
+    uint8_t* Rows(size_t count) {
+        return Fill(block_.data(), count * (rowBytes_ + 1)) ? block_.data() : nullptr;
+    }
     size_t RowsPerBlock() const { return rowsPerBlock_; }
 
-    // True unless more pixel data follows the last row (stb refuses that).
+    // True when the data ends right after the last row: stb refuses more
+    // pixel data than pixels, and data cut short of its end.
     bool EndsHere() {
+        if (ended_) return true;
         uint8_t extra;
         z_.next_out = &extra;
         z_.avail_out = 1;
         for (;;) {
-            if (z_.avail_in == 0 && !NextChunk()) return true; // cut after the last row
+            if (z_.avail_in == 0 && !NextChunk()) return false; // cut short, as stb sees it
             const int rc = inflate(&z_, Z_NO_FLUSH);
             if (rc == Z_STREAM_END) return z_.avail_out == 1;
             if (rc != Z_OK && (rc != Z_BUF_ERROR || z_.avail_in != 0)) return false;
@@ -392,12 +401,14 @@ class TRowSource {
     size_t next_ = 0;
     z_stream z_{};
     bool ok_ = false;
+    bool ended_ = false; // the stream's end was read
 };
 
 // Decodes the rows into `picture`; why not, or null.
 const char* DecodeRows(const TPngInfo& info, TPictureRows& picture) {
     const size_t bits = size_t(info.FileChannels()) * info.Depth;
-    const size_t rowBytes = (size_t(info.Width) * bits + 7) / 8, bpp = std::max<size_t>(1, bits / 8);
+    const size_t rowBytes = (size_t(info.Width) * bits + 7) / 8,
+                 bpp = std::max<size_t>(1, bits / 8);
     TRowSource source(info, rowBytes);
     const TRowConverter converter(info);
     std::vector<uint8_t> above(rowBytes, 0), converted;
@@ -420,7 +431,7 @@ const char* DecodeRows(const TPngInfo& info, TPictureRows& picture) {
         std::memcpy(above.data(), prev, rowBytes);
         prev = above.data();
     }
-    if (!source.EndsHere()) return "damaged PNG: more pixel data than pixels";
+    if (!source.EndsHere()) return "damaged PNG: more pixel data than pixels, or its end missing";
     return nullptr;
 }
 
