@@ -29,6 +29,14 @@ class TMultiThread;
 // loaded until the last hold is given back.
 bool LoadImageLibrary(const std::string& programDir, IUserMessages& messages);
 void UnloadImageLibrary();
+// With `keep`, a loaded library stays loaded when the last hold is given
+// back (and a later load finds it there); without, it is freed at once if no
+// one holds it. A long-running host keeps it: every load of the library runs
+// the static start-up of its own C++ runtime, which takes blocks from the
+// process heap that no unload gives back (about 66 KB a load, the
+// exception-handling reserve among them), so loading it for each request
+// would grow the process without end.
+void KeepImageLibraryLoaded(bool keep);
 bool ImageLibraryLoaded();
 // The address of one of the library's functions looked up at load (the
 // codec functions and the six resize-info functions); null while unloaded or

@@ -44,6 +44,7 @@ struct TBridge {
     std::mutex lock; // load, unload and the function table
     TDynamicLibrary library;
     int holds = 0;
+    bool keep = false; // KeepImageLibraryLoaded
     void* procs[kProcCount] = {};
 
     std::mutex logLock; // the log callback may come from any thread
@@ -102,6 +103,12 @@ bool LoadLocked(TBridge& b, const std::string& programDir, IUserMessages& messag
     return true;
 }
 
+void UnloadLocked(TBridge& b) {
+    UnbindResizeKernels();
+    b.library.Unload();
+    std::fill(std::begin(b.procs), std::end(b.procs), nullptr);
+}
+
 } // namespace
 
 bool LoadImageLibrary(const std::string& programDir, IUserMessages& messages) {
@@ -115,10 +122,15 @@ bool LoadImageLibrary(const std::string& programDir, IUserMessages& messages) {
 void UnloadImageLibrary() {
     TBridge& b = Bridge();
     std::lock_guard<std::mutex> guard(b.lock);
-    if (b.holds == 0 || --b.holds > 0) return;
-    UnbindResizeKernels();
-    b.library.Unload();
-    std::fill(std::begin(b.procs), std::end(b.procs), nullptr);
+    if (b.holds == 0 || --b.holds > 0 || b.keep) return;
+    UnloadLocked(b);
+}
+
+void KeepImageLibraryLoaded(bool keep) {
+    TBridge& b = Bridge();
+    std::lock_guard<std::mutex> guard(b.lock);
+    b.keep = keep;
+    if (!keep && b.holds == 0) UnloadLocked(b);
 }
 
 bool ImageLibraryLoaded() {

@@ -27,6 +27,9 @@ constexpr int32_t Int32Max = std::numeric_limits<int32_t>::max();
 // the long runs of a canvas's empty rows) for files about a fifth larger.
 constexpr int32_t StreamPngLevel = 1;
 
+// What the prepared-picture cache keeps for a refused picture.
+const std::vector<uint8_t> NoPicture;
+
 // Owns the pixels of one image record.
 struct TImageHold {
     TImageData Image{};
@@ -43,53 +46,80 @@ struct TImageLibraryHold {
             void ShowError(const std::string&) override {}
             void ShowWarning(const std::string&, const std::string&) override {}
         } silent;
-        LoadImageLibrary(setup.ProgramDir, setup.Messages ? *setup.Messages : silent);
+        Loaded = LoadImageLibrary(setup.ProgramDir, setup.Messages ? *setup.Messages : silent);
     }
     ~TImageLibraryHold() { UnloadImageLibrary(); }
+    bool Loaded = false;
 };
+
+// The largest picture the stream sends, counted in the resize's 16-bit
+// samples. A phone's button is a few hundred pixels high; only a header not
+// written by the editor asks for more, and such a picture is refused.
+constexpr int64_t MaxSentPictureBytes = int64_t(64) << 20;
 
 // The canvas height for a picture of height h at `size` percent of the
 // button. A size outside 1..100 (only a file not written by the editor holds
 // one) counts as the nearest of the two, so the canvas always holds the whole
-// picture. 0 when the canvas cannot be made.
+// picture. 0 when the canvas cannot be measured in 32 bits.
 int32_t CanvasHeight(int32_t h, int32_t size) {
     size = std::clamp(size, 1, 100);
     const double height = std::trunc(h * 100.0 / size + 0.5);
     return height <= Int32Max - 3 ? static_cast<int32_t>(height) : 0;
 }
 
-// Replaces `image` by its canvas: the same width, channels and stride, H
-// rows, the picture's rows in the middle ((H - h) div 2 empty rows below it,
-// as rows are stored bottom first) and zeros (black, or transparent for
-// 4 channels) elsewhere.
-bool PlaceOnCanvas(TImageData& image, int32_t size) {
-    const int32_t H = CanvasHeight(image.Height, size);
-    const uint64_t bytes = uint64_t(image.Stride) * (uint64_t(H) + 3);
-    if (H <= 0 || bytes > std::numeric_limits<size_t>::max() / 2) return false;
-    auto* pixels = static_cast<uint8_t*>(AlignedAlloc(size_t(bytes), 64));
-    if (!pixels) return false;
-    std::memset(pixels, 0, size_t(bytes));
-    const size_t rowBytes = size_t(image.Width) * size_t(image.Channels);
-    const int32_t below = (H - image.Height) / 2;
-    for (int32_t y = 0; y < image.Height; ++y)
-        std::memcpy(pixels + size_t(below + y) * size_t(image.Stride),
-                    image.Pixels + size_t(y) * size_t(image.Stride), rowBytes);
-    AlignedFree(image.Pixels);
-    image.Pixels = pixels;
-    image.Height = H;
+// The sent picture: the canvas (the picture's width, H rows, the picture's
+// rows in the middle with (H - h) div 2 empty rows below it, as rows are
+// stored bottom first) scaled to W x T. The canvas is never made: it would
+// hold 100 / Size times the picture's pixels (6.7 GB for an 8192 x 8192
+// picture at Size 1) where the phone gets a few hundred rows. Instead the
+// picture alone is scaled to its part of the result, Rows rows from stored
+// row Bottom, the canvas's picture rows scaled and rounded to whole rows.
+struct TPlacement {
+    int32_t W = 0, T = 0;
+    int32_t Bottom = 0, Rows = 0;
+};
+
+// The phone's button height T (from the design width and the button height
+// in percent of it), the width W that keeps the canvas's proportions (at
+// least 1) and the picture's rows in it. False when the header gives no
+// usable height or the result would exceed MaxSentPictureBytes.
+bool PlacePicture(const TLayoutHeader& header, const TImageData& picture, int32_t size,
+                  TPlacement& p) {
+    const int64_t H = CanvasHeight(picture.Height, size);
+    const double t = std::trunc(double(header.Width) * double(header.ButtonHeight) / 100 + 0.5);
+    if (H <= 0 || !(t >= 1 && t <= Int32Max)) return false; // also NaN
+    const int64_t T = static_cast<int64_t>(t);
+    const int64_t W = std::max<int64_t>(1, T * picture.Width / H);
+    if (W > MaxSentPictureBytes || W * T * picture.Channels * 2 > MaxSentPictureBytes) return false;
+    // T is now below 2^25, so the products stay far inside 64 bits.
+    const int64_t below = (H - picture.Height) / 2;
+    const auto scaled = [&](int64_t row) { return (2 * row * T + H) / (2 * H); }; // rounded
+    p.W = int32_t(W);
+    p.T = int32_t(T);
+    p.Bottom = int32_t(std::min(scaled(below), T - 1));
+    p.Rows =
+        int32_t(std::clamp<int64_t>(scaled(below + picture.Height) - p.Bottom, 1, T - p.Bottom));
     return true;
 }
 
-// The phone's button height T (from the design width and the button height
-// in percent of it) and the width W that keeps the canvas's proportions, at
-// least 1. False when the header gives no usable height.
-bool TargetSize(const TLayoutHeader& header, const TImageData& canvas, int32_t& W, int32_t& T) {
-    const double t = std::trunc(double(header.Width) * double(header.ButtonHeight) / 100 + 0.5);
-    if (!(t >= 1 && t <= Int32Max)) return false; // also NaN
-    T = static_cast<int32_t>(t);
-    const int64_t w = int64_t(T) * canvas.Width / canvas.Height;
-    if (w > Int32Max) return false;
-    W = std::max<int32_t>(1, static_cast<int32_t>(w));
+// Replaces the scaled picture `image` (8-bit samples) by the result: T rows,
+// the picture's rows from stored row `bottom`, zeros (black, or transparent
+// for 4 channels) elsewhere.
+bool PlaceOnResult(TImageData& image, int32_t T, int32_t bottom) {
+    if (bottom == 0 && image.Height == T) return true;
+    const int32_t stride = Stride8(image.Width, image.Channels);
+    const size_t bytes = size_t(stride) * (size_t(T) + 3);
+    auto* pixels = static_cast<uint8_t*>(AlignedAlloc(bytes, 64));
+    if (!pixels) return false;
+    std::memset(pixels, 0, bytes);
+    const size_t rowBytes = size_t(image.Width) * size_t(image.Channels);
+    for (int32_t y = 0; y < image.Height; ++y)
+        std::memcpy(pixels + size_t(bottom + y) * size_t(stride),
+                    image.Pixels + size_t(y) * size_t(image.Stride), rowBytes);
+    AlignedFree(image.Pixels);
+    image.Pixels = pixels;
+    image.Height = T;
+    image.Stride = stride;
     return true;
 }
 
@@ -160,23 +190,27 @@ void PreparePicturesWithCache(TPictureWork& work, const TLayoutStreamSetup& setu
         if (setup.Pictures) {
             keys[i] = PictureKey(*work.Buttons[i], *work.Header);
             if (setup.Pictures->Find(keys[i], work.Pngs[i])) {
-                work.Prepared[i] = 1;
+                work.Prepared[i] = !work.Pngs[i].empty(); // empty: refused before
                 continue;
             }
         }
         work.Todo.push_back(i);
     }
     if (work.Todo.empty()) return;
+    bool libraryLoaded = false;
     {
         // Only pictures to prepare need the codec library and a pool.
         TImageLibraryHold library(setup);
+        libraryLoaded = library.Loaded;
         PreparePictures(work, setup);
     }
-    // A picture that could not be prepared is not kept: the library may be
-    // missing only for now.
+    // A picture refused with the library at hand (undecodable, or too large
+    // to send) is refused again by every request: it is kept as refused. One
+    // refused while the library is missing is not: that may be only for now.
     if (setup.Pictures)
         for (size_t i : work.Todo)
-            if (work.Prepared[i]) setup.Pictures->Store(keys[i], work.Pngs[i]);
+            if (work.Prepared[i] || libraryLoaded)
+                setup.Pictures->Store(keys[i], work.Prepared[i] ? work.Pngs[i] : NoPicture);
 }
 
 } // namespace
@@ -203,13 +237,13 @@ bool PreparePicture(const std::vector<uint8_t>& file, int32_t size, const TLayou
     DecodeImage(file, image);
     if (!image.Pixels || image.Width <= 0 || image.Height <= 0 || image.Bits != 8) return false;
     if (image.Channels != 1 && image.Channels != 3 && image.Channels != 4) return false;
-    if (!PlaceOnCanvas(image, size)) return false;
-    int32_t W = 0, T = 0;
-    if (!TargetSize(header, image, W, T)) return false;
-    if (W != image.Width || T != image.Height) {
-        if (!resizer.Resize(image, W, T, image.Channels == 4, pool)) return false;
+    TPlacement place;
+    if (!PlacePicture(header, image, size, place)) return false;
+    if (place.W != image.Width || place.Rows != image.Height) {
+        if (!resizer.Resize(image, place.W, place.Rows, image.Channels == 4, pool)) return false;
         ImageTo8Bit(image, pool);
     }
+    if (!PlaceOnResult(image, place.T, place.Bottom)) return false;
     png.clear();
     return WritePngStream(png, image, StreamPngLevel);
 }

@@ -41,9 +41,10 @@ struct TLayoutStreamSetup {
 // neither. A picture prepared here is stored there for the next build.
 //
 // A picture button whose picture cannot be prepared (no reader decodes its
-// bytes, the codec library is missing, or the picture is too large to place
-// and scale) is sent as a caption button with an empty caption, so the
-// phone's grid keeps its place and the button still sends its command.
+// bytes, the codec library is missing, or the picture it would send exceeds
+// 64 MB of 16-bit samples) is sent as a caption button with an empty caption,
+// so the phone's grid keeps its place and the button still sends its command.
+// With the library at hand such a refusal is kept in `setup.Pictures` too.
 void BuildLayoutStream(TByteWriter& stream, const TLayout& layout, const TLayoutStreamSetup& setup);
 
 // "/GetRemoconData": the layout file read into a layout of the request's
@@ -59,6 +60,9 @@ void WriteButtonRecord(TByteWriter& stream, const TButtonInfo& button,
 // A picture file as the phone gets it: decoded, placed on its canvas,
 // scaled to the height of one button (from the header's Width and
 // ButtonHeight) and encoded as PNG into `png`. False when it cannot be done.
+// The canvas is never made at its own size: the picture is scaled to its
+// part of the result and placed there, so no more pixels are made than the
+// phone gets.
 // Scales on `pool`'s workers, or on the calling thread without one.
 bool PreparePicture(const std::vector<uint8_t>& file, int32_t size, const TLayoutHeader& header,
                     TResizer& resizer, TMultiThread* pool, std::vector<uint8_t>& png);

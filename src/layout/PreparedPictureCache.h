@@ -8,6 +8,10 @@
 // preparation reads. An edited picture or layout gives a new key; entries no
 // request uses any more age out, least recently used first, within a bound
 // on the bytes kept.
+//
+// A picture that cannot be prepared (no reader decodes it, or it is too
+// large to send) is kept too, as an empty picture, so that the next request
+// does not decode it again only to refuse it again.
 #pragma once
 
 #include <cstddef>
@@ -49,9 +53,11 @@ class TPreparedPictureCache {
     TPreparedPictureCache(const TPreparedPictureCache&) = delete;
     TPreparedPictureCache& operator=(const TPreparedPictureCache&) = delete;
 
-    // Copies the prepared picture into `png` and marks it as just used.
+    // Copies the prepared picture into `png` (empty: a refused picture) and
+    // marks it as just used.
     bool Find(const TPictureKey& key, std::vector<uint8_t>& png);
-    // Keeps a copy of `png`; a picture larger than the bound is not kept.
+    // Keeps a copy of `png` (empty for a refused picture); a picture larger
+    // than the bound is not kept.
     void Store(const TPictureKey& key, const std::vector<uint8_t>& png);
 
     // For tests and the benchmark.

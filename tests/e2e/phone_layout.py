@@ -48,6 +48,20 @@ def target_size(width, height, size, layout_width, button_height):
     return canvas, (max(1, t * width // canvas), t)
 
 
+def placement(width, height, size, layout_width, button_height):
+    """(out_w, out_h, bottom, rows): the sent picture's size and where the picture lies in it, rows from
+    stored row bottom: the canvas's picture rows scaled to the sent height, rounded to whole rows."""
+    canvas, (out_w, out_h) = target_size(width, height, size, layout_width, button_height)
+    below = (canvas - height) // 2
+
+    def scaled(row):
+        return (2 * row * out_h + canvas) // (2 * canvas)
+
+    bottom = min(scaled(below), out_h - 1)
+    rows = min(max(scaled(below + height) - bottom, 1), out_h - bottom)
+    return out_w, out_h, bottom, rows
+
+
 # --- the reference ---------------------------------------------------------------
 
 TOP = 16320.0
@@ -123,11 +137,11 @@ def reference_resize(width, height, channels, rows, dst_width, dst_height):
     return out
 
 
-def canvas_rows(width, height, channels, rows, canvas_height):
-    """The picture on its canvas, top first: the empty (zero) rows split with the smaller half below."""
-    below = (canvas_height - height) // 2
+def placed_rows(width, channels, rows, out_h, bottom):
+    """The picture's rows (top first) on the sent picture's out_h rows, zero rows elsewhere, bottom of them
+    below the picture."""
     empty = bytearray(width * channels)
-    return [empty] * (canvas_height - height - below) + list(rows) + [empty] * below
+    return [empty] * (out_h - len(rows) - bottom) + list(rows) + [empty] * bottom
 
 
 def max_difference(a_rows, b_rows, channels, min_alpha=0):

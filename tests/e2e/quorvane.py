@@ -120,6 +120,25 @@ class Quorvane:
             raise
         return self
 
+    def memory(self):
+        """{"VmRSS": bytes, "VmHWM": bytes, ...} of the Linux process that runs this Quorvane.exe under Wine
+        (found by the program's own path in its command line; the largest, should a launcher match too)."""
+        exe = str(self.folder / "Quorvane.exe").replace("/", "\\").lower()
+        found = []
+        for entry in Path("/proc").iterdir():
+            try:
+                command = (entry / "cmdline").read_bytes().replace(b"\0", b" ").decode("utf-8", "replace")
+                if exe not in command.replace("/", "\\").lower():
+                    continue
+                status = (entry / "status").read_text()
+            except (OSError, ValueError):
+                continue
+            fields = dict(line.split(":", 1) for line in status.splitlines() if ":" in line)
+            found.append({k: int(v.split()[0]) * 1024 for k, v in fields.items() if v.strip().endswith("kB")})
+        if not found:
+            raise WineError(f"no process runs {exe}")
+        return max(found, key=lambda f: f.get("VmRSS", 0))
+
     def windows(self, timeout=30):
         return wintool(self.session, "windows", "--class=TMainForm", timeout=timeout)["windows"]
 

@@ -9,7 +9,7 @@ from pathlib import Path
 
 import pytest
 
-from phone_layout import (canvas_rows, max_difference, read_stream, reference_resize, target_size)
+from phone_layout import max_difference, placed_rows, placement, read_stream, reference_resize
 from quorvane import DEFAULT_LAYOUT, Quorvane, Site, require_built
 from winehelp import wait_until
 
@@ -60,19 +60,18 @@ def picture_file(width, height, channels, sample):
 
 
 def check_picture(record, file, size, layout_width, button_height):
-    """The record's PNG has the size of the algorithm and pixels within 2 levels of the reference."""
+    """The record's PNG has the size of the algorithm and pixels within 2 levels of the reference: the
+    picture scaled to its rows of the sent picture, empty rows around it."""
     width, height, channels, rows = png.decode(file)
-    canvas, (out_w, out_h) = target_size(width, height, size, layout_width, button_height)
+    out_w, out_h, bottom, picture_rows = placement(width, height, size, layout_width, button_height)
     got_w, got_h, got_channels, got_rows = png.decode(record["data"])
     expected_channels = 4 if channels in (2, 4) else channels
     assert (got_w, got_h, got_channels) == (out_w, out_h, expected_channels)
     if channels == 2:  # the host makes gray and alpha colour and alpha before scaling
         rows = [bytes(v for i in range(0, len(r), 2) for v in (r[i], r[i], r[i], r[i + 1])) for r in rows]
-    placed = canvas_rows(width, height, expected_channels, rows, canvas)
-    if (out_w, out_h) == (width, canvas):
-        reference = placed
-    else:
-        reference = reference_resize(width, canvas, expected_channels, placed, out_w, out_h)
+    if (out_w, picture_rows) != (width, height):
+        rows = reference_resize(width, height, expected_channels, rows, out_w, picture_rows)
+    reference = placed_rows(out_w, expected_channels, rows, out_h, bottom)
     assert max_difference(got_rows, reference, expected_channels, min_alpha=64) <= 2
 
 

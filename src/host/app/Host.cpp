@@ -21,6 +21,7 @@
 #include "host/app/ViewerLaunch.h"
 #include "host/viewer/ViewerBridge.h"
 #include "host/viewer/ViewerCodes.h"
+#include "imaging/Imgrw.h"
 #include "platform/File.h"
 #include "platform/UserMessages.h"
 
@@ -37,6 +38,9 @@ class THostImpl {
           FLists(FCatalogue, platform.Lister), FBridge(platform.Viewer, FCatalogue),
           FCommands(FBridge, FLists, platform.Actions) {
         FCommands.SetLayoutSource([this] { return RemoconData(); });
+        // Loaded by the first request that needs it, then kept: freeing it
+        // after each request leaks its runtime's start-up blocks every time.
+        KeepImageLibraryLoaded(true);
         FCommands.SetComputerName(FIdentity.FHostName);
     }
 

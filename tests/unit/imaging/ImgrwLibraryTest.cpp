@@ -95,6 +95,30 @@ TEST(UnloadImageLibrary, AFailedLoadStillCountsAsAHoldAndALaterLoadRetries) {
     EXPECT_FALSE(qv::ImageLibraryLoaded());
 }
 
+// The host keeps the library for its life: a library loaded and freed for
+// every request leaks its runtime's start-up blocks each time.
+TEST(KeepImageLibraryLoaded, TheLastOwnerLettingGoLeavesTheSameLibraryLoaded) {
+    qv::KeepImageLibraryLoaded(true);
+    void* first = nullptr;
+    {
+        TLibraryHold request;
+        ASSERT_TRUE(request.loaded);
+        first = qv::ImageLibraryProc("read_png");
+    }
+    EXPECT_TRUE(qv::ImageLibraryLoaded());
+    EXPECT_EQ(qv::ImageLibraryProc("read_png"), first);
+    EXPECT_TRUE(DecodesAPicture());
+    {
+        TLibraryHold next;
+        EXPECT_TRUE(next.loaded);
+        EXPECT_EQ(qv::ImageLibraryProc("read_png"), first);
+    }
+    // Without the keep, a library nobody holds is freed at once.
+    qv::KeepImageLibraryLoaded(false);
+    EXPECT_FALSE(qv::ImageLibraryLoaded());
+    EXPECT_FALSE(DecodesAPicture());
+}
+
 TEST(ImageLibraryMessages, KeepsTheLibrarysLogLines) {
     TLibraryHold hold;
     TOwnedImage image;

@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "PeakMemory.h"
 #include "TempDir.h"
 #include "imaging/ColorTables.h"
 #include "imaging/ImgrwTestSupport.h"
@@ -171,6 +172,8 @@ TEST_F(LayoutStream, PictureSizes) {
         {"Size 0 counts as 1", 100, 50, 0, 480, 12.5f, 1, 60},
         {"negative Size counts as 1", 40, 10, -7, 1080, 20.0f, 8, 216},
         {"enlarged", 8, 8, 100, 1080, 25.0f, 270, 270},
+        {"tall at Size 1", 3, 500, 1, 1000, 30.0f, 1, 300},
+        {"wide at Size 1", 500, 2, 1, 1000, 30.0f, 750, 300},
     };
     for (const auto& c : cases) {
         auto png = Png(c.w, c.h, 4, [](int32_t x, int32_t row, int32_t ch) {
@@ -185,6 +188,27 @@ TEST_F(LayoutStream, PictureSizes) {
         EXPECT_EQ(out.data.Height, c.outH) << c.name;
         EXPECT_EQ(out.data.Channels, 4) << c.name;
     }
+}
+
+// The canvas of a picture at Size s holds 100 / s times its pixels: a 16 MB
+// gray picture at Size 1 would make a canvas of 1.7 GB where the phone gets
+// 2 x 216 pixels. The picture is scaled to its rows of the result instead.
+TEST_F(LayoutStream, LargePictureAtASmallSizeNeverMakesItsCanvas) {
+    auto png = Png(4096, 4096, 1, [](int32_t, int32_t, int32_t) { return 200; });
+    const TLayout layout = OneButtonLayout(PictureButton(png, 1, 4), 1080, 20.0f);
+    const int64_t before = PeakMemoryBytes();
+    const auto records = Records(Build(layout));
+    const int64_t grown = PeakMemoryBytes() - before;
+    EXPECT_LT(grown, int64_t(256) << 20);
+    ASSERT_EQ(records[0].Kind, 1);
+    TOwnedImage out;
+    DecodePng(records[0].Data, out);
+    // Canvas 409600 rows, T 216, W 216 * 4096 / 409600 = 2; the picture's
+    // rows 202752..206847 of the canvas become rows 107 and 108.
+    ASSERT_EQ(out.data.Width, 2);
+    ASSERT_EQ(out.data.Height, 216);
+    for (int32_t row = 0; row < 216; ++row)
+        EXPECT_EQ(out.At(1, row, 0), row == 107 || row == 108 ? 200 : 0) << row;
 }
 
 TEST_F(LayoutStream, PictureAtTheTargetSizeIsSentUnscaled) {
@@ -393,15 +417,36 @@ TEST_F(LayoutStreamCache, ChangedPictureOrSettingIsPreparedAnew) {
     }
 }
 
-TEST_F(LayoutStreamCache, PictureThatCannotBePreparedIsNotKept) {
-    TLayout layout = Layout();
-    *layout.Buttons[0]->PictureFile = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'};
-    TPreparedPictureCache cache(1 << 20);
-    const std::string first = Build(layout, 0, &cache);
-    EXPECT_EQ(Records(first)[0].Kind, 0);
-    EXPECT_EQ(cache.Count(), 2u);
-    EXPECT_EQ(Build(layout, 0, &cache), first);
-    EXPECT_EQ(cache.Misses(), 4u);
+// A picture refused with the library at hand is refused by every request:
+// the refusal is kept, and the next request neither decodes nor scales it.
+TEST_F(LayoutStreamCache, RefusedPictureIsKeptAsRefused) {
+    const struct {
+        const char* name;
+        std::function<void(TLayout&)> change;
+    } cases[] = {
+        {"undecodable",
+         [](TLayout& l) { *l.Buttons[0]->PictureFile = {'n', 'o', 't', ' ', 'a', ' ', 'p'}; }},
+        // 4000 x 4000 pixels of 4 channels: 128 MB as the resize makes them.
+        {"too large to send",
+         [this](TLayout& l) {
+             l.Header.Width = 4000;
+             l.Header.ButtonHeight = 100.0f;
+             *l.Buttons[0]->PictureFile = Png(8, 8, 4, [](int32_t, int32_t, int32_t) { return 9; });
+             l.Buttons[0]->Size = 100;
+         }},
+    };
+    for (const auto& c : cases) {
+        TLayout layout = Layout();
+        c.change(layout);
+        TPreparedPictureCache cache(1 << 20);
+        const std::string first = Build(layout, 0, &cache);
+        EXPECT_EQ(Records(first)[0].Kind, 0) << c.name;
+        EXPECT_EQ(Records(first)[0].Data, " ") << c.name;
+        EXPECT_EQ(cache.Count(), 3u) << c.name;
+        EXPECT_EQ(Build(layout, 0, &cache), first) << c.name;
+        EXPECT_EQ(cache.Misses(), 3u) << c.name;
+        EXPECT_EQ(cache.Hits(), 3u) << c.name;
+    }
 }
 
 // Requests at once share one cache: whether they find a picture or prepare
@@ -466,4 +511,10 @@ TEST(LayoutStreamWithoutLibrary, PicturesFoundInTheCacheAreStillSent) {
     EXPECT_EQ(build(empty.Path(), messages), first);
     EXPECT_TRUE(messages.warnings.empty());
     EXPECT_EQ(cache.Hits(), 1u);
+
+    // A picture not prepared because the library is missing is not kept as
+    // refused: the library may be back for the next request.
+    layout.Buttons[0]->Size = 60;
+    EXPECT_NE(build(empty.Path(), messages), first);
+    EXPECT_EQ(cache.Count(), 1u);
 }
