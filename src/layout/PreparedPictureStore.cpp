@@ -72,9 +72,9 @@ TPreparedPictureStore::TPreparedPictureStore(std::string folder, uint32_t versio
 
 std::string TPreparedPictureStore::PathOf(const TPictureKey& key) const {
     // The name need not be unique: the file holds the whole key.
-    const uint64_t settings = (uint64_t(uint32_t(key.Size)) << 32 | uint32_t(key.Width)) *
-                                  0x9e3779b97f4a7c15ull ^
-                              key.ButtonHeightBits ^ key.Length;
+    const uint64_t settings =
+        (uint64_t(uint32_t(key.Size)) << 32 | uint32_t(key.Width)) * 0x9e3779b97f4a7c15ull ^
+        key.ButtonHeightBits ^ key.Length;
     char name[40];
     std::snprintf(name, sizeof name, "%016" PRIx64 "%016" PRIx64, key.Hash, key.Check ^ settings);
     return JoinPath(FFolder, std::string(name) + kExtension);

@@ -56,7 +56,7 @@ class TPreparedPictureStore {
     const std::string FFolder;
     const uint32_t FVersion;
     const uint64_t FMaxBytes;
-    std::mutex FLock; // guards the folder's creation only
+    std::mutex FLock;     // guards the folder's creation only
     int FFolderState = 0; // 0 not tried, 1 usable, -1 not usable (a link, or not made)
 };
 

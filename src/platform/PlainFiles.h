@@ -18,9 +18,9 @@ namespace qv {
 bool MakePlainFolder(const std::string& path);
 
 struct TPlainFile {
-    std::string Name;       // without the folder
-    uint64_t Size = 0;      // bytes
-    int64_t WriteTime = 0;  // last written or touched, in the system's units (only compared)
+    std::string Name;      // without the folder
+    uint64_t Size = 0;     // bytes
+    int64_t WriteTime = 0; // last written or touched, in the system's units (only compared)
 };
 // The plain files of `folder` (no folders, links or devices); false when it
 // cannot be listed.

@@ -139,11 +139,10 @@ class PngDecoder : public testing::Test {
 };
 
 const TShape kShapes[] = {
-    {0, 1, false}, {0, 2, false}, {0, 4, false}, {0, 8, false}, {0, 16, false},
-    {0, 1, true},  {0, 2, true},  {0, 4, true},  {0, 8, true},  {0, 16, true},
-    {2, 8, false}, {2, 16, false}, {2, 8, true}, {2, 16, true}, {3, 1, false},
-    {3, 2, false}, {3, 4, false}, {3, 8, false}, {3, 8, true},  {3, 2, true},
-    {4, 8, false}, {4, 16, false}, {6, 8, false}, {6, 16, false},
+    {0, 1, false}, {0, 2, false}, {0, 4, false}, {0, 8, false},  {0, 16, false}, {0, 1, true},
+    {0, 2, true},  {0, 4, true},  {0, 8, true},  {0, 16, true},  {2, 8, false},  {2, 16, false},
+    {2, 8, true},  {2, 16, true}, {3, 1, false}, {3, 2, false},  {3, 4, false},  {3, 8, false},
+    {3, 8, true},  {3, 2, true},  {4, 8, false}, {4, 16, false}, {6, 8, false},  {6, 16, false},
 };
 
 TEST_F(PngDecoder, GivesStbsPictureForEveryColourTypeDepthAndFilter) {

@@ -107,7 +107,8 @@ TEST_F(PreparedPictureStore, AnUnsoundEntryIsNeverServedAndIsRemoved) {
         {"cut in half", {sound.begin(), sound.begin() + sound.size() / 2}},
         {"cut inside the head", {sound.begin(), sound.begin() + 20}},
         {"empty", {}},
-        {"one byte more", [&] {
+        {"one byte more",
+         [&] {
              auto b = sound;
              b.push_back(0);
              return b;
