@@ -14,6 +14,7 @@
 #include "imaging/WeightSetter.h"
 #include "layout/LayoutFile.h"
 #include "layout/PreparedPictureCache.h"
+#include "layout/PreparedPictureStore.h"
 #include "platform/UserMessages.h"
 
 namespace qv {
@@ -182,14 +183,25 @@ TPictureKey PictureKey(const TButtonInfo& button, const TLayoutHeader& header) {
     return key;
 }
 
+// A picture an earlier build or run prepared, from memory or else from
+// disk (then kept in memory too); false when neither has it.
+bool FindPrepared(const TPictureKey& key, const TLayoutStreamSetup& setup,
+                  std::vector<uint8_t>& png) {
+    if (setup.Pictures && setup.Pictures->Find(key, png)) return true;
+    if (!setup.Store || !setup.Store->Find(key, png)) return false;
+    if (setup.Pictures) setup.Pictures->Store(key, png);
+    return true;
+}
+
 // Takes what earlier builds prepared, prepares the rest and keeps those.
 void PreparePicturesWithCache(TPictureWork& work, const TLayoutStreamSetup& setup) {
     const size_t n = work.Buttons.size();
-    std::vector<TPictureKey> keys(setup.Pictures ? n : 0);
+    const bool kept = setup.Pictures || setup.Store;
+    std::vector<TPictureKey> keys(kept ? n : 0);
     for (size_t i = 0; i < n; ++i) {
-        if (setup.Pictures) {
+        if (kept) {
             keys[i] = PictureKey(*work.Buttons[i], *work.Header);
-            if (setup.Pictures->Find(keys[i], work.Pngs[i])) {
+            if (FindPrepared(keys[i], setup, work.Pngs[i])) {
                 work.Prepared[i] = !work.Pngs[i].empty(); // empty: refused before
                 continue;
             }
@@ -207,10 +219,14 @@ void PreparePicturesWithCache(TPictureWork& work, const TLayoutStreamSetup& setu
     // A picture refused with the library at hand (undecodable, or too large
     // to send) is refused again by every request: it is kept as refused. One
     // refused while the library is missing is not: that may be only for now.
-    if (setup.Pictures)
-        for (size_t i : work.Todo)
-            if (work.Prepared[i] || libraryLoaded)
-                setup.Pictures->Store(keys[i], work.Prepared[i] ? work.Pngs[i] : NoPicture);
+    bool stored = false;
+    for (size_t i : work.Todo) {
+        if (!work.Prepared[i] && !libraryLoaded) continue;
+        const std::vector<uint8_t>& png = work.Prepared[i] ? work.Pngs[i] : NoPicture;
+        if (setup.Pictures) setup.Pictures->Store(keys[i], png);
+        if (setup.Store) stored = setup.Store->Store(keys[i], png) || stored;
+    }
+    if (stored) setup.Store->Trim();
 }
 
 } // namespace

@@ -25,6 +25,13 @@ namespace qv {
 class IUserMessages;
 class TMultiThread;
 class TPreparedPictureCache;
+class TPreparedPictureStore;
+
+// The version of what PreparePicture makes (placing, scaling, the 8-bit
+// samples, the PNG writer's settings) that stored pictures carry: raise it
+// with every change that alters the bytes prepared for the same picture and
+// settings, so that pictures kept on disk by an older program are not sent.
+constexpr uint32_t PicturePreparationVersion = 1;
 
 // What one build needs from outside.
 struct TLayoutStreamSetup {
@@ -33,12 +40,15 @@ struct TLayoutStreamSetup {
     int32_t Processors = 0;            // workers of the build's pool; 0: one per processor
     // Pictures prepared by earlier builds, shared with later ones; none: no reuse.
     TPreparedPictureCache* Pictures = nullptr;
+    // The same kept on disk between runs, asked after `Pictures`; none: not used.
+    TPreparedPictureStore* Store = nullptr;
 };
 
 // Appends the whole stream for `layout`. The build makes its own pool and
 // resizers and holds the codec library for its duration; pictures found in
-// `setup.Pictures` are taken from there, and when all are, the build needs
-// neither. A picture prepared here is stored there for the next build.
+// `setup.Pictures`, or else in `setup.Store`, are taken from there, and when
+// all are, the build needs neither. A picture prepared here is stored in
+// both for the next build.
 //
 // A picture button whose picture cannot be prepared (no reader decodes its
 // bytes, the codec library is missing, or the picture it would send exceeds

@@ -66,6 +66,10 @@ bool TakePicture(const std::vector<uint8_t>& file, const TPictureKey& key, uint3
 
 } // namespace
 
+std::string PictureStoreFolderBeside(const std::string& settingsPath) {
+    return JoinPath(ExtractFileDir(settingsPath), "cache");
+}
+
 TPreparedPictureStore::TPreparedPictureStore(std::string folder, uint32_t version,
                                              uint64_t maxBytes)
     : FFolder(std::move(folder)), FVersion(version), FMaxBytes(maxBytes) {}

@@ -22,6 +22,9 @@
 
 namespace qv {
 
+// The store's folder beside the program's settings file: "cache".
+std::string PictureStoreFolderBeside(const std::string& settingsPath);
+
 class TPreparedPictureStore {
   public:
     static constexpr uint64_t DefaultMaxBytes = uint64_t(64) << 20;

@@ -14,6 +14,7 @@
 #include "host/win32/BrwsFldr.h"
 #include "host/win32/ShellLink.h"
 #include "layout/LayoutFile.h"
+#include "layout/PreparedPictureStore.h"
 #include "platform/File.h"
 
 namespace qv {
@@ -362,6 +363,7 @@ bool TMainForm::StartServers() {
     s.AffinityMask = w.AffinityMask;
     s.BonDriverPaths = w.BonDriver;
     s.TsFolders = w.Dir;
+    s.PictureStore = PictureStoreFolderBeside(SettingsPathFor(ProgramPath()));
     bool started = false;
     try {
         started = FHost->StartServers(s) == TStartResult::Started;
