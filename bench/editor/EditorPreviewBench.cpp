@@ -16,7 +16,7 @@
 #include "imaging/Imgrw.h"
 #include "imaging/MultiThread.h"
 #include "imaging/Resize.h"
-#include "layout/editor/FaceImages.h"
+#include "editor/FaceImages.h"
 #include "platform/File.h"
 
 int main(int argc, char** argv) {

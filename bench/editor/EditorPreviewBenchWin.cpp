@@ -14,8 +14,8 @@
 #include "imaging/Resize.h"
 #include "imaging/win32/ImageToBitmap.h"
 #include "layout/LayoutFile.h"
-#include "layout/editor/EditorFrm.h"
-#include "layout/editor/PreviewButton.h"
+#include "editor/win32/EditorFrm.h"
+#include "editor/win32/PreviewButton.h"
 #include "platform/File.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/EpgLibrary.h"
+#include "epglib/EpgApi.h"
 #include "catalogue/LocalTime.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 // thread while the servers are stopped, so the process-wide state needs no lock.
 #include <memory>
 
-#include "catalogue/EpgLibrary.h"
+#include "epglib/EpgApi.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/File.h"
 

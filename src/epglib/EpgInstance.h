@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/EpgLibrary.h"
+#include "epglib/EpgApi.h"
 #include "epglib/EpgDatabase.h"
 #include "epglib/TsSectionReader.h"
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "imaging/ImageData.h"
+#include "protocol/ButtonCommands.h"
 
 namespace qv {
 
@@ -67,17 +68,6 @@ constexpr int32_t LayoutActionCount = 5;
 // The editor's list texts, by code: "None", "シャットダウン", ...
 extern const char* const LayoutActionTexts[LayoutActionCount];
 
-// Command numbers the phone sends as the "button" of "/ButtonDown".
-constexpr int32_t CommandViewerButtonCount = 32; // 0..31: the plug-in's controller buttons
-constexpr int32_t CommandPowerOnWol = 32;
-constexpr int32_t CommandPowerOn = 33;
-constexpr int32_t CommandPowerOff = 34;
-constexpr int32_t CommandTimer = 35;
-constexpr int32_t CommandTerrestrial = 36;
-constexpr int32_t CommandBS = 37;
-constexpr int32_t CommandCS = 38;
-constexpr int32_t CommandFile = 39;
-constexpr int32_t LayoutCommandCount = 40;
 // The editor's list text of a command ("ボタン1" .. "ボタン32", "電源ON(WOL有り)",
 // ...); empty for a number outside 0..39.
 std::string LayoutCommandText(int32_t command);

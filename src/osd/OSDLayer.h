@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "host/win32/Form.h"
+#include "ui/Form.h"
 
 namespace qv {
 

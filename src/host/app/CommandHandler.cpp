@@ -4,6 +4,7 @@
 #include "base/StrUtil.h"
 #include "host/viewer/ViewerCodes.h"
 #include "host/net/BrowserGuard.h"
+#include "protocol/ButtonCommands.h"
 #include "web/WebAssets.h"
 
 namespace qv {
@@ -71,26 +72,26 @@ void TCommandHandler::HTTPServerCommandGet(const THttpRequest& request, THttpRes
 
 std::string TCommandHandler::ButtonDown(int32_t button) {
     TWindow viewer = FViewer.GetViewerWindow();
-    if (button < 0 || button >= 40) return std::string();
-    if (button < 32) {
+    if (button < 0 || button >= LayoutCommandCount) return std::string();
+    if (button < CommandViewerButtonCount) {
         if (viewer) FViewer.SendViewerCommand(viewer, CMD_BUTTON_DOWN, button);
-    } else if (button == 32 || button == 33) {
+    } else if (button == CommandPowerOnWol || button == CommandPowerOn) {
         if (!viewer) {
             FActions.MonitorOn();
             FActions.LaunchViewer();
         }
-    } else if (button == 34) {
+    } else if (button == CommandPowerOff) {
         if (viewer)
             FActions.PostPowerButton();
         else
             FActions.RunPowerOffAction();
-    } else if (button == 35) {
+    } else if (button == CommandTimer) {
         if (viewer)
             FActions.PostTimerButton(viewer);
         else
             FActions.RunTimerAction();
     }
-    // 36 to 39 only switch pages on the phone.
+    // The page buttons (CommandTerrestrial to CommandFile) only switch pages on the phone.
     return ReplyOK;
 }
 

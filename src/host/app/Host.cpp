@@ -7,7 +7,7 @@
 #include "base/Errors.h"
 #include "catalogue/BonDriverManager.h"
 #include "catalogue/EPGInfoManager.h"
-#include "catalogue/EpgLibrary.h"
+#include "epglib/EpgApi.h"
 #include "catalogue/LocalTime.h"
 #include "base/Path.h"
 #include "host/app/CommandHandler.h"

@@ -15,9 +15,9 @@
 #include "host/win32/MainWindowActions.h"
 #include "host/viewer/win32/ViewerPlatformWin32.h"
 #include "platform/DirectoryLister.h"
-#include "host/win32/MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 #include "host/win32/TrayIcon.h"
-#include "host/win32/Form.h"
+#include "ui/Form.h"
 
 namespace qv {
 

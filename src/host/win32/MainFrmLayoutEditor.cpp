@@ -3,7 +3,7 @@
 #include "base/Path.h"
 #include "host/win32/MainFrm.h"
 #include "layout/LayoutFile.h"
-#include "layout/editor/EditLayout.h"
+#include "editor/win32/EditLayout.h"
 #include "platform/File.h"
 
 namespace qv {

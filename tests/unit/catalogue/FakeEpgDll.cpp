@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "catalogue/EpgLibrary.h"
+#include "epglib/EpgApi.h"
 
 #ifdef _WIN32
 #define QV_EXPORT extern "C" __declspec(dllexport)

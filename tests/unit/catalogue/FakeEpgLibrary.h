@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "catalogue/EpgLibrary.h"
+#include "epglib/EpgApi.h"
 #include "catalogue/LocalTime.h"
 
 namespace qvtest {

@@ -10,7 +10,7 @@
 #include "imaging/ImgrwTestSupport.h"
 #include "imaging/MultiThread.h"
 #include "imaging/Resize.h"
-#include "layout/editor/FaceImages.h"
+#include "editor/FaceImages.h"
 
 using qv::TFaceImages;
 using qvtest::FillImage;

@@ -1,4 +1,4 @@
-#include "layout/editor/PreviewGeometry.h"
+#include "editor/PreviewGeometry.h"
 
 #include <cmath>
 

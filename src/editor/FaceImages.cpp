@@ -1,4 +1,4 @@
-#include "layout/editor/FaceImages.h"
+#include "editor/FaceImages.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "layout/editor/NumFieldCore.h"
+#include "editor/NumFieldCore.h"
 
 #include <charconv>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "host/win32/Form.h"
+#include "ui/Form.h"
 
 namespace qv {
 

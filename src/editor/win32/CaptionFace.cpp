@@ -1,4 +1,4 @@
-#include "layout/editor/CaptionFace.h"
+#include "editor/win32/CaptionFace.h"
 
 #include <cmath>
 

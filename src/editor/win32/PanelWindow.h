@@ -6,7 +6,7 @@
 #include <functional>
 #include <windows.h>
 
-#include "host/win32/Form.h"
+#include "ui/Form.h"
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/editor/NumFieldCore.h"
+#include "editor/NumFieldCore.h"
 
 using qv::TNumFieldCore;
 using qv::TStepKey;

@@ -1,4 +1,4 @@
-#include "host/win32/MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 
 #include <windows.h>
 

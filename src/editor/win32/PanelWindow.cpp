@@ -1,4 +1,4 @@
-#include "layout/editor/PanelWindow.h"
+#include "editor/win32/PanelWindow.h"
 
 #include <exception>
 #include <windowsx.h>

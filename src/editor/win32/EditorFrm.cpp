@@ -1,4 +1,4 @@
-#include "layout/editor/EditorFrm.h"
+#include "editor/win32/EditorFrm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include "imaging/MultiThread.h"
 #include "imaging/Resize.h"
 #include "layout/Resolutions.h"
-#include "layout/editor/InputBox.h"
-#include "layout/editor/PreviewButton.h"
+#include "editor/win32/InputBox.h"
+#include "editor/win32/PreviewButton.h"
 #include "platform/File.h"
 #include "platform/UserMessages.h"
 

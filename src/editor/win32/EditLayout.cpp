@@ -1,7 +1,7 @@
-#include "layout/editor/EditLayout.h"
+#include "editor/win32/EditLayout.h"
 
 #include "layout/LayoutFile.h"
-#include "layout/editor/EditorFrm.h"
+#include "editor/win32/EditorFrm.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "layout/editor/NumEdit.h"
+#include "editor/win32/NumEdit.h"
 
 #include <commctrl.h>
 

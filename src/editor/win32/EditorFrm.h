@@ -12,12 +12,12 @@
 #include <windows.h>
 
 #include "base/CommaList.h"
-#include "host/win32/Form.h"
+#include "ui/Form.h"
 #include "layout/LayoutModel.h"
-#include "layout/editor/FaceImages.h"
-#include "layout/editor/NumEdit.h"
-#include "layout/editor/PanelWindow.h"
-#include "layout/editor/PreviewGeometry.h"
+#include "editor/FaceImages.h"
+#include "editor/win32/NumEdit.h"
+#include "editor/win32/PanelWindow.h"
+#include "editor/PreviewGeometry.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "layout/editor/PreviewButton.h"
+#include "editor/win32/PreviewButton.h"
 
 #include <shellapi.h>
 
@@ -6,9 +6,9 @@
 #include "base/TextConv.h"
 #include "imaging/Imgrw.h"
 #include "imaging/win32/ImageToBitmap.h"
-#include "layout/editor/CaptionFace.h"
-#include "layout/editor/EditorFrm.h"
-#include "layout/editor/FaceImages.h"
+#include "editor/win32/CaptionFace.h"
+#include "editor/win32/EditorFrm.h"
+#include "editor/FaceImages.h"
 #include "platform/File.h"
 
 namespace qv {

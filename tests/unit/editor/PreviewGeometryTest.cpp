@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "layout/Resolutions.h"
-#include "layout/editor/PreviewGeometry.h"
+#include "editor/PreviewGeometry.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <shellapi.h>
 
 #include "layout/LayoutModel.h"
-#include "layout/editor/FaceImages.h"
-#include "layout/editor/PanelWindow.h"
+#include "editor/FaceImages.h"
+#include "editor/win32/PanelWindow.h"
 
 namespace qv {
 

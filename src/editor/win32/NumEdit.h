@@ -11,7 +11,7 @@
 #include <functional>
 #include <windows.h>
 
-#include "layout/editor/NumFieldCore.h"
+#include "editor/NumFieldCore.h"
 
 namespace qv {
 

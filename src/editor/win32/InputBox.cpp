@@ -1,7 +1,7 @@
-#include "layout/editor/InputBox.h"
+#include "editor/win32/InputBox.h"
 
 #include "base/TextConv.h"
-#include "host/win32/Form.h"
+#include "ui/Form.h"
 
 namespace qv {
 
