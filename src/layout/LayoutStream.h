@@ -77,6 +77,14 @@ void WriteButtonRecord(TByteWriter& stream, const TButtonInfo& button,
 bool PreparePicture(const std::vector<uint8_t>& file, int32_t size, const TLayoutHeader& header,
                     TResizer& resizer, TMultiThread* pool, std::vector<uint8_t>& png);
 
+// The pictures of a layout the editor is saving, which it holds decoded
+// (`Image`), prepared as a request would prepare them from the saved file
+// and kept in `store`, so that the first request after the edit finds them
+// there. Buttons without a decoded picture are left to the request. Uses
+// `setup`'s program folder and processors; throws what preparing throws.
+void StoreEditedPictures(const TButtonList& buttons, const TLayoutHeader& header,
+                         TPreparedPictureStore& store, const TLayoutStreamSetup& setup);
+
 // A resizer as every layout build uses it: Lanczos-2 both ways, linear light.
 std::unique_ptr<TResizer> NewLayoutResizer();
 

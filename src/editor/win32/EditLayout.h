@@ -17,8 +17,10 @@ extern TEditor* CurrentEditor;
 // Keeps a copy of LayoutHeader, loads the layout at `path` (its error is
 // raised and no editor opens), shows the editor modally over `owner`, saves
 // the layout atomically on OK or puts the kept header back otherwise, and
-// frees the loaded buttons. IDOK or IDCANCEL.
+// frees the loaded buttons. IDOK or IDCANCEL. On OK the saved layout's
+// pictures are also prepared for the phone into the store of prepared
+// pictures in the folder `pictureStore` (none when empty).
 int EditLayout(HWND owner, HFONT font, TStringList& resolutions, IUserMessages& messages,
-               const std::string& path);
+               const std::string& path, const std::string& pictureStore = std::string());
 
 } // namespace qv

@@ -37,9 +37,10 @@ class LayoutStreamStore : public testing::Test {
         layout_.Header = SampleHeader(4);
         for (int i = 0; i < 3; ++i) {
             TOwnedImage image;
-            FillImage(image, 30 + 7 * i, 20 + 5 * i, 3 + i % 2, [i](int32_t x, int32_t y, int32_t c) {
-                return (x * (i + 2) + y * 3 + c * 50) & 255;
-            });
+            FillImage(image, 30 + 7 * i, 20 + 5 * i, 3 + i % 2,
+                      [i](int32_t x, int32_t y, int32_t c) {
+                          return (x * (i + 2) + y * 3 + c * 50) & 255;
+                      });
             auto b = std::make_unique<TButtonInfo>();
             b->PictureFile = std::make_unique<std::vector<uint8_t>>();
             ASSERT_TRUE(WritePngStream(*b->PictureFile, image.data));
@@ -154,6 +155,25 @@ TEST_F(LayoutStreamStore, AnUnsoundEntryGivesTheRightStreamAndIsReplaced) {
         EXPECT_EQ(BuildWithoutLibrary(store), fresh_);
         LoadImageLibrary(ProgramDir(), messages_);
     }
+}
+
+// The editor, on OK, prepares the pictures it holds decoded into the store:
+// the first request after the edit finds every one of them there.
+TEST_F(LayoutStreamStore, PicturesTheEditorKeptServeTheFirstRequestAfterTheEdit) {
+    {
+        TLibraryHold library;
+        for (auto& b : layout_.Buttons)
+            if (b->PictureFile) DecodeImage(*b->PictureFile, b->Image);
+        TPreparedPictureStore store(Folder(), PicturePreparationVersion);
+        TLayoutStreamSetup setup;
+        setup.ProgramDir = ProgramDir();
+        setup.Processors = 2;
+        StoreEditedPictures(layout_.Buttons, layout_.Header, store, setup);
+        for (auto& b : layout_.Buttons)
+            b->FreeImage(); // the request's own layout holds none
+    }
+    TPreparedPictureStore store(Folder(), PicturePreparationVersion);
+    EXPECT_EQ(BuildWithoutLibrary(store), fresh_);
 }
 
 #ifndef _WIN32
