@@ -2,9 +2,10 @@
 // (512 x 512 RGBA PNGs, layout Width 1080) read from remocon.dat, built into
 // the layout stream and sent through the real HTTP server on loopback, one
 // request after another. The whole request, with the build's pool at 1 worker
-// and at one worker per processor the process may use, cold (every request
-// with an empty cache of prepared pictures, as the first one after start-up)
-// and warm (the cache shared by the requests, as the host keeps it):
+// and at one worker per processor the process may use, cold (nothing
+// prepared anywhere), after a start (the memory cache empty, the store of
+// prepared pictures on disk filled) and warm (the memory cache shared by the
+// requests, as the host keeps it):
 //
 //   layout_bench [--grain] [ROUNDS]   (default 21 rounds; --grain: photograph-like pictures)
 //   taskset -c 0,1 layout_bench  the 2-core case of the target (under 60 ms)
@@ -33,6 +34,7 @@
 #include "layout/LayoutFile.h"
 #include "layout/LayoutStream.h"
 #include "layout/PreparedPictureCache.h"
+#include "layout/PreparedPictureStore.h"
 #include "platform/File.h"
 #include "platform/UserMessages.h"
 #include "StbReference.h"
@@ -180,10 +182,15 @@ int main(int argc, char** argv) {
         PictureCount, PictureSide, PictureSide,
         double(std::filesystem::file_size(path)) / 1048576.0, all, rounds);
 
+    // Cold: nothing prepared anywhere. After a start: the memory cache
+    // empty, the store on disk filled (by the first request of the case).
+    // Warm: the memory cache shared by the requests, as the host keeps it.
+    enum class TCase { Cold, AfterStart, Warm };
     int32_t processors = 1;
-    bool warm = false;
+    TCase mode = TCase::Cold;
     constexpr size_t CacheBytes = 32u << 20; // as the host's
     TPreparedPictureCache shared(CacheBytes);
+    TPreparedPictureStore store((dir / "cache").string(), PicturePreparationVersion);
     THttpServer server([&](const THttpRequest& request, THttpResponse& response) {
         if (request.Path != "/GetRemoconData") throw EReadError("unknown path");
         TPreparedPictureCache fresh(CacheBytes);
@@ -191,22 +198,24 @@ int main(int argc, char** argv) {
         setup.ProgramDir = ProgramDir();
         setup.Messages = &messages;
         setup.Processors = processors;
-        setup.Pictures = warm ? &shared : &fresh;
+        setup.Pictures = mode == TCase::Warm ? &shared : &fresh;
+        setup.Store = mode == TCase::AfterStart ? &store : nullptr;
         response.ContentType = "application/octet-stream";
         response.Body = LayoutStreamOfFile(path, setup);
     });
     if (!server.Start(0)) return 1;
 
     std::string first;
-    for (bool w : {false, true})
+    const char* names[] = {"cold", "after a start (store filled)", "warm"};
+    for (TCase c : {TCase::Cold, TCase::AfterStart, TCase::Warm})
         for (int32_t n : {1, all}) {
             processors = n;
-            warm = w;
+            mode = c;
             std::string body;
             const TStats s = Time(rounds, [&] { body = Request(server.Port()); });
             if (body.empty()) return 1;
             if (first.empty()) first = body;
-            Print(std::string(w ? "warm" : "cold") + " request, " + std::to_string(n) +
+            Print(std::string(names[int(c)]) + " request, " + std::to_string(n) +
                       (n == 1 ? " worker" : " workers"),
                   s);
             if (body != first) std::printf("  the stream differs from the first one!\n");

@@ -28,6 +28,35 @@ HANDLE OpenItself(const std::wstring& path, DWORD access, DWORD disposition) {
                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
+// The path the system reached through `handle`, links resolved; empty on failure.
+std::wstring FinalPath(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(handle, path.data(), DWORD(path.size()), 0);
+    if (n >= path.size()) {
+        path.resize(n + 1);
+        n = GetFinalPathNameByHandleW(handle, path.data(), DWORD(path.size()), 0);
+    }
+    path.resize(n < path.size() ? n : 0);
+    return path;
+}
+
+// Whether `handle`, opened at `path`, is what lies at that name itself and
+// not what a link there leads to. Windows says so by the reparse point
+// attribute; Wine shows a Linux link as its target, but the final path
+// gives it away. Links further up the path count on both sides alike.
+bool ReachedDirectly(HANDLE handle, const std::wstring& path) {
+    const size_t cut = path.find_last_of(L"\\/");
+    if (cut == std::wstring::npos) return false;
+    const THandle parent{CreateFileW(path.substr(0, cut).c_str(), 0, kShareAll, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    if (parent.H == INVALID_HANDLE_VALUE) return false;
+    const std::wstring expected = FinalPath(parent.H) + L"\\" + path.substr(cut + 1);
+    const std::wstring reached = FinalPath(handle);
+    return !reached.empty() &&
+           CompareStringOrdinal(reached.c_str(), int(reached.size()), expected.c_str(),
+                                int(expected.size()), TRUE) == CSTR_EQUAL;
+}
+
 bool IsPlain(HANDLE file, uint64_t& size) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(file, &info) || (info.dwFileAttributes & kNotPlain))
@@ -45,8 +74,13 @@ bool MakePlainFolder(const std::string& path) {
         if (!CreateDirectoryW(p.c_str(), nullptr)) return false;
         a = GetFileAttributesW(p.c_str());
     }
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) &&
-           !(a & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY) ||
+        (a & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    const THandle folder{CreateFileW(p.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                     nullptr)};
+    return folder.H != INVALID_HANDLE_VALUE && ReachedDirectly(folder.H, p);
 }
 
 bool ListPlainFiles(const std::string& folder, std::vector<TPlainFile>& files) {
@@ -67,9 +101,12 @@ bool ListPlainFiles(const std::string& folder, std::vector<TPlainFile>& files) {
 }
 
 bool ReadPlainFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes) {
-    const THandle file{OpenItself(Widen(path), GENERIC_READ, OPEN_EXISTING)};
+    const std::wstring p = Widen(path);
+    const THandle file{OpenItself(p, GENERIC_READ, OPEN_EXISTING)};
     uint64_t size = 0;
-    if (file.H == INVALID_HANDLE_VALUE || !IsPlain(file.H, size) || size > maxBytes) return false;
+    if (file.H == INVALID_HANDLE_VALUE || !IsPlain(file.H, size) || size > maxBytes ||
+        !ReachedDirectly(file.H, p))
+        return false;
     bytes.resize(size_t(size));
     size_t done = 0;
     while (done < bytes.size()) {
@@ -106,9 +143,11 @@ bool ReplacePlainFile(const std::string& path, const void* data, size_t size) {
 }
 
 bool TouchPlainFile(const std::string& path) {
-    const THandle file{OpenItself(Widen(path), FILE_WRITE_ATTRIBUTES, OPEN_EXISTING)};
+    const std::wstring p = Widen(path);
+    const THandle file{OpenItself(p, FILE_WRITE_ATTRIBUTES, OPEN_EXISTING)};
     uint64_t size = 0;
-    if (file.H == INVALID_HANDLE_VALUE || !IsPlain(file.H, size)) return false;
+    if (file.H == INVALID_HANDLE_VALUE || !IsPlain(file.H, size) || !ReachedDirectly(file.H, p))
+        return false;
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     return SetFileTime(file.H, nullptr, nullptr, &now) != 0;
