@@ -13,6 +13,7 @@ import pytest
 from phone_layout import read_stream
 from quorvane import IMAGE_LIBRARY, Quorvane, Site, require_built
 from test_editor import IDOK, EditorHost
+from winehelp import wait_until
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "remocon"))
 import png  # noqa: E402
@@ -119,8 +120,8 @@ def test_ok_in_the_editor_prepares_the_pictures_before_the_phone_asks(wine, site
     with PictureEditorHost(wine, tmp_path / "quorvane", PORT, site.settings(PORT)) as host:
         store = host.folder / "cache"
         assert not store.exists()  # nothing asked for yet
-        host.close_editor(host.open_editor(), IDOK)
-        assert len(list(store.glob("*.pic"))) == 3
+        host.close_editor(host.open_editor(), IDOK)  # the window goes, then the pictures are prepared
+        wait_until(lambda: len(list(store.glob("*.pic"))) == 3, 30, "the three pictures in the store")
         # A file written anew replaces the old one: another inode.
         kept = {entry.name: entry.stat().st_ino for entry in store.glob("*.pic")}
         _, records = read_stream(remocon_data(host))
