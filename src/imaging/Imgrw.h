@@ -58,6 +58,12 @@ bool IsPngData(TByteReader& stream);
 // A stream that ends inside the walk raises EReadError.
 bool IsJpegData(TByteReader& stream);
 
+// The bytes of samples a PNG or JPEG file's header says its picture decodes
+// to (width x height x channels as delivered, 16-bit PNG samples twice), so a
+// caller can refuse a picture before the decoder allocates for it; -1 for
+// other formats and for headers that cannot be read.
+int64_t ClaimedDecodedBytes(const std::vector<uint8_t>& file);
+
 // ---- Readers and the writer (ImgrwReaders.cpp) ----
 
 // Each decodes a whole file held in memory. On success `image` holds the

@@ -80,6 +80,7 @@ TLayoutHeader LoadLayoutHeader(const std::string& path) {
 }
 
 bool LoadStartupLayoutHeader(const std::string& path, IUserMessages& messages) {
+    RemoveStaleTemporaries(path); // the leftovers of saves cut short
     try {
         LayoutHeader.Set(LoadLayoutHeader(path));
         return true;

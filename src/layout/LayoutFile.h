@@ -28,7 +28,8 @@ TLayoutHeader LoadLayoutHeader(const std::string& path);
 
 // Start-up: LayoutHeader from the file. A file that cannot be read, or is
 // shorter than the header, is reported to the user and leaves the header
-// empty (no power actions); start-up goes on. False in that case.
+// empty (no power actions); start-up goes on. False in that case. First
+// removes the temporary files "<path>.<pid>.tmp" that saves cut short left.
 bool LoadStartupLayoutHeader(const std::string& path, IUserMessages& messages);
 
 // A whole layout into `layout`, whose old buttons are destroyed first. The

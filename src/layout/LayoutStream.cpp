@@ -57,6 +57,11 @@ struct TImageLibraryHold {
 // samples. A phone's button is a few hundred pixels high; only a header not
 // written by the editor asks for more, and such a picture is refused.
 constexpr int64_t MaxSentPictureBytes = int64_t(64) << 20;
+// The largest picture decoded for the stream: 8192 x 8192 gray, 4096 x 4096
+// colour and alpha. Decoding takes two to three times this at its peak, so a
+// request stays within 256 MB; the image library alone would decode 64
+// megapixels of colour and alpha (768 MB at the peak).
+constexpr int64_t MaxDecodedPictureBytes = int64_t(64) << 20;
 
 // The canvas height for a picture of height h at `size` percent of the
 // button. A size outside 1..100 (only a file not written by the editor holds
@@ -283,6 +288,7 @@ void WriteUtf8Text(TByteWriter& stream, const std::string& text) {
 
 bool PreparePicture(const std::vector<uint8_t>& file, int32_t size, const TLayoutHeader& header,
                     TResizer& resizer, TMultiThread* pool, std::vector<uint8_t>& png) {
+    if (ClaimedDecodedBytes(file) > MaxDecodedPictureBytes) return false;
     TImageHold hold;
     DecodeImage(file, hold.Image);
     return PrepareDecodedPicture(hold, size, header, resizer, pool, png);
@@ -292,8 +298,11 @@ void StoreEditedPictures(const TButtonList& buttons, const TLayoutHeader& header
                          TPreparedPictureStore& store, const TLayoutStreamSetup& setup) {
     TPictureWork work;
     work.Header = &header;
+    // Those a request refuses before decoding are left to it.
     for (const auto& button : buttons)
-        if (button->PictureFile && button->Image.Pixels) work.Buttons.push_back(button.get());
+        if (button->PictureFile && button->Image.Pixels &&
+            ClaimedDecodedBytes(*button->PictureFile) <= MaxDecodedPictureBytes)
+            work.Buttons.push_back(button.get());
     const size_t n = work.Buttons.size();
     work.Pngs.resize(n);
     work.Prepared.resize(n);

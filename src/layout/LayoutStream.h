@@ -51,8 +51,9 @@ struct TLayoutStreamSetup {
 // both for the next build.
 //
 // A picture button whose picture cannot be prepared (no reader decodes its
-// bytes, the codec library is missing, or the picture it would send exceeds
-// 64 MB of 16-bit samples) is sent as a caption button with an empty caption,
+// bytes, the codec library is missing, its header claims more than 64 MB of
+// decoded samples, or the picture it would send exceeds 64 MB of 16-bit
+// samples) is sent as a caption button with an empty caption,
 // so the phone's grid keeps its place and the button still sends its command.
 // With the library at hand such a refusal is kept in `setup.Pictures` too.
 void BuildLayoutStream(TByteWriter& stream, const TLayout& layout, const TLayoutStreamSetup& setup);

@@ -3,6 +3,8 @@ Wine, read as the phone reads it. The host reads remocon.dat beside it for
 every request, so the tests change the file between requests."""
 import math
 import sys
+import threading
+import time
 import urllib.error
 import urllib.request
 from pathlib import Path
@@ -172,3 +174,55 @@ def test_start_up_without_a_readable_layout_shows_why_and_serves(wine, tmp_path,
         assert fetch(host)[0] == 500
     finally:
         host.close()
+
+
+def test_a_layout_file_beyond_256_mb_is_refused_before_it_is_read(host):
+    path = host.folder / "remocon.dat"
+    path.write_bytes(layout_bytes(header(), [("caption", "a", 40, 0)]))
+    with open(path, "r+b") as f:
+        f.truncate((256 << 20) + 1)  # sparse: nothing is written
+    status, _, _, body = fetch(host)
+    assert status == 500
+    assert f"{(256 << 20) + 1} bytes" in body.decode("utf-8", "replace")
+
+
+def test_a_layout_file_rewritten_in_place_is_never_served_torn(host):
+    """Another program rewrites remocon.dat in place, half at a time, in bursts: every answer is one of its
+    two layouts whole, or status 500 with the reason, never a mix of both."""
+    path = host.folder / "remocon.dat"
+    layouts = [layout_bytes(header(), [("caption", letter * 300_000, 40, 1)]) for letter in "ab"]
+    path.write_bytes(layouts[0])
+    done = threading.Event()
+
+    def rewrite():
+        with open(path, "r+b") as f:
+            round_ = 0
+            while not done.is_set():
+                data = layouts[(round_ + 1) % 2]
+                for half in (0, 1):
+                    f.seek(half * len(data) // 2)
+                    f.write(data[half * len(data) // 2:(half + 1) * len(data) // 2])
+                    f.flush()
+                    time.sleep(0.015)
+                round_ += 1
+                if round_ % 8 == 0:
+                    time.sleep(0.3)
+
+    rewriter = threading.Thread(target=rewrite)
+    rewriter.start()
+    answers = {"whole": 0, "refused": 0, "torn": 0}
+    try:
+        end = time.monotonic() + 6
+        while time.monotonic() < end:
+            status, _, _, body = fetch(host)
+            if status == 500:
+                assert "changed while it was read" in body.decode("utf-8", "replace")
+                answers["refused"] += 1
+                continue
+            caption = read_stream(body)[1][0]["data"]
+            answers["whole" if caption in ("a" * 300_000, "b" * 300_000) else "torn"] += 1
+    finally:
+        done.set()
+        rewriter.join()
+    assert answers["torn"] == 0, answers
+    assert answers["whole"] > 0, answers

@@ -103,10 +103,11 @@ def test_a_settings_file_saved_with_a_byte_order_mark_is_read_and_written_back_a
 
 def test_leftovers_of_saves_cut_short_are_removed_at_start_up(wine, site, tmp_path):
     """A kill between writing the temporary file and moving it leaves
-    Quorvane.ini.<pid>.tmp behind; only those of ended processes go."""
+    Quorvane.ini.<pid>.tmp or remocon.dat.<pid>.tmp behind; only those of ended processes go."""
     host = Quorvane(wine, tmp_path / "quorvane", PORT, site.settings(PORT)).lay_out()
-    stale = ["Quorvane.ini.4294967292.tmp", "Quorvane.ini.4294967288.tmp"]
-    kept = ["Quorvane.ini.tmp", "Quorvane.ini.12a.tmp", "remocon.dat.4294967292.tmp", "notes.txt"]
+    stale = ["Quorvane.ini.4294967292.tmp", "Quorvane.ini.4294967288.tmp", "remocon.dat.4294967292.tmp",
+             "REMOCON.DAT.4294967284.tmp"]
+    kept = ["Quorvane.ini.tmp", "Quorvane.ini.12a.tmp", "remocon.dat.tmp", "remocon.dat.x.tmp", "notes.txt"]
     for name in stale + kept:
         (host.folder / name).write_text("half a save")
     with host:

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TempDir.h"
@@ -663,6 +664,45 @@ TEST_F(EditorUi, ACaptionTheCodePageCannotHoldIsRefusedBeforeSaving) {
     LoadLayout(path, saved);
     EXPECT_EQ(saved.Buttons[1]->Text, "ハングル");
     EXPECT_NE(ReadFileBytes(path), before);
+}
+
+// OK saves before the editor closes. A file another program holds open
+// without delete sharing cannot be replaced: a hold of a moment is waited
+// out; a longer one is shown, and the editor stays open with every edit.
+TEST_F(EditorUi, ASaveThatCannotReplaceTheFileKeepsTheEditorOpenWithTheEdits) {
+    for (const int heldMs : {300, -1}) { // released during the save; held until the script lets go
+        WriteCaptions(3);
+        messages.errors.clear();
+        HANDLE held =
+            CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        std::thread release;
+        if (heldMs > 0)
+            release = std::thread([&] {
+                Sleep(DWORD(heldMs));
+                CloseHandle(held);
+            });
+        const int result = Edit([&](TEditor& e) {
+            MouseDown(Preview(1).Panel(), WM_LBUTTONDOWN);
+            TypeInto(e.Edit8, L"録画");
+            Click(e.Button3);
+            if (heldMs > 0) return;
+            EXPECT_EQ(e.ModalResult(), 0) << "the editor stays open";
+            ASSERT_EQ(messages.errors.size(), 1u);
+            EXPECT_NE(messages.errors[0].find("保存できませんでした"), std::string::npos)
+                << messages.errors[0];
+            EXPECT_EQ((*ButtonList)[1]->Text, "録画");
+            CloseHandle(held);
+            Click(e.Button3);
+        });
+        if (release.joinable()) release.join();
+        EXPECT_EQ(result, IDOK) << heldMs;
+        EXPECT_EQ(messages.errors.size(), heldMs > 0 ? 0u : 1u) << heldMs;
+        TLayout saved;
+        LoadLayout(path, saved);
+        EXPECT_EQ(saved.Buttons[1]->Text, "録画") << heldMs;
+    }
 }
 
 TEST_F(EditorUi, TheWheelScrollsBy16AndClicksNeverScroll) {

@@ -42,16 +42,15 @@ int EditLayout(HWND owner, HFONT font, TStringList& resolutions, IUserMessages& 
     int result = IDCANCEL;
     {
         TEditor editor(owner, font, resolutions, messages);
+        editor.FSavePath = path; // OK saves before the editor closes
         CurrentEditor = &editor;
         if (editor.Create()) result = editor.ShowModal();
         CurrentEditor = nullptr;
     }
-    if (result == IDOK) {
-        SaveLayout(path); // atomic: a failure leaves the old file, and is shown by the caller
-        KeepEditedPictures(pictureStore, messages);
-    } else {
+    if (result == IDOK)
+        KeepEditedPictures(pictureStore, messages); // of the layout the editor saved
+    else
         LayoutHeader.Set(kept);
-    }
     return result;
 }
 

@@ -15,9 +15,10 @@ class TEditor;
 extern TEditor* CurrentEditor;
 
 // Keeps a copy of LayoutHeader, loads the layout at `path` (its error is
-// raised and no editor opens), shows the editor modally over `owner`, saves
-// the layout atomically on OK or puts the kept header back otherwise, and
-// frees the loaded buttons. IDOK or IDCANCEL. On OK the saved layout's
+// raised and no editor opens), shows the editor modally over `owner`, whose
+// OK saves the layout atomically and closes it only once saved (a failed save
+// is shown and the editor stays open), puts the kept header back unless saved,
+// and frees the loaded buttons. IDOK or IDCANCEL. After a save the layout's
 // pictures are also prepared for the phone into the store of prepared
 // pictures in the folder `pictureStore` (none when empty).
 int EditLayout(HWND owner, HFONT font, TStringList& resolutions, IUserMessages& messages,

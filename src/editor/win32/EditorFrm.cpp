@@ -5,10 +5,12 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include "base/Errors.h"
 #include "base/TextConv.h"
 #include "imaging/Imgrw.h"
 #include "imaging/MultiThread.h"
 #include "imaging/Resize.h"
+#include "layout/LayoutFile.h"
 #include "layout/Resolutions.h"
 #include "editor/win32/InputBox.h"
 #include "editor/win32/PreviewButton.h"
@@ -739,7 +741,19 @@ void TEditor::Button3Click() {
     header.BackColor2 = int32_t(CurBackColor2);
     header.PowerOffAction = ComboIndex(ComboBox3);
     header.TimerAction = ComboIndex(ComboBox4);
+    const TLayoutHeader before = LayoutHeader.Get();
     LayoutHeader.Set(header);
+    if (!FSavePath.empty()) {
+        try {
+            SaveLayout(FSavePath); // atomic: a failure leaves the old file
+        } catch (const EQuorvaneError& e) {
+            // The editor stays open with every edit, so the user can try again.
+            LayoutHeader.Set(before);
+            FMessages.ShowError("リモコンの設定を保存できませんでした。編集内容はそのままです。\n" +
+                                std::string(e.what()));
+            return;
+        }
+    }
     FModalResult = IDOK;
 }
 

@@ -38,6 +38,9 @@ class TEditor : public TForm {
     // One message of the modal loop: the mouse-wheel hook, then dialog keys.
     void ProcessMessage(MSG& msg);
     int ModalResult() const { return FModalResult; }
+    // Where OK saves the layout; the editor closes only once it is saved,
+    // and stays open with the error when it cannot be. Empty: OK saves nothing.
+    std::string FSavePath;
 
     // Used by the preview buttons.
     void SelectButton(TButtonInfo* button);

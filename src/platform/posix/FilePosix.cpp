@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,18 +52,51 @@ bool DirectoryExists(const std::string& path) {
     return !path.empty() && ::stat(OsPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-    FILE* f = std::fopen(OsPath(path).c_str(), "rb");
-    if (!f) throw EOpenError("Cannot open file \"" + path + "\". " + ErrnoText());
-    std::vector<uint8_t> bytes;
+namespace {
+
+bool SameStamp(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Modified less than FileSettleMs ago (a time ahead of the clock is not).
+bool RecentlyWritten(const struct stat& st) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t ageNs = (int64_t(now.tv_sec) - int64_t(st.st_mtim.tv_sec)) * 1000000000 +
+                          (int64_t(now.tv_nsec) - int64_t(st.st_mtim.tv_nsec));
+    return ageNs >= 0 && ageNs < FileSettleMs * 1000000;
+}
+
+} // namespace
+
+bool ReadFileBytesOnce(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes) {
+    const int fd = ::open(OsPath(path).c_str(), O_RDONLY);
+    if (fd < 0) throw EOpenError("Cannot open file \"" + path + "\". " + ErrnoText());
+    struct TClose {
+        int fd;
+        ~TClose() { ::close(fd); }
+    } closer{fd};
+    struct stat before, after;
+    if (::fstat(fd, &before) != 0)
+        throw EReadError("Cannot read file \"" + path + "\". " + ErrnoText());
+    const uint64_t size = uint64_t(before.st_size);
+    if (size > maxBytes) throw EReadError(FileTooLargeText(path, size, maxBytes));
+    // A write sets the time as it starts: one still under way shows as recent.
+    if (RecentlyWritten(before)) return false;
+    bytes.clear();
+    bytes.reserve(size_t(size));
     uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EReadError("Cannot read file \"" + path + "\". " + ErrnoText());
+        if (n == 0) break;
+        // A file that grew past what it was is changing: read it again.
+        if (bytes.size() + size_t(n) > size) return false;
         bytes.insert(bytes.end(), buf, buf + n);
-    bool failed = std::ferror(f);
-    std::fclose(f);
-    if (failed) throw EReadError("Cannot read file \"" + path + "\"");
-    return bytes;
+    }
+    return ::fstat(fd, &after) == 0 && SameStamp(before, after) && bytes.size() == size;
 }
 
 void WriteFileAtomic(const std::string& path, const void* data, size_t size) {

@@ -58,20 +58,80 @@ bool DirectoryExists(const std::string& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-    THandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+namespace {
+
+// What tells that a file changed while it was read.
+struct TFileStamp {
+    uint64_t Size = 0;
+    uint64_t WriteTime = 0;
+    bool operator==(const TFileStamp& o) const {
+        return Size == o.Size && WriteTime == o.WriteTime;
+    }
+};
+
+bool StampOf(HANDLE file, TFileStamp& stamp) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return false;
+    stamp.Size = uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    stamp.WriteTime =
+        uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
+    return true;
+}
+
+// Modified less than FileSettleMs ago (a time ahead of the clock is not).
+bool RecentlyWritten(uint64_t writeTime) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const uint64_t n = uint64_t(now.dwHighDateTime) << 32 | now.dwLowDateTime;
+    return n >= writeTime && n - writeTime < uint64_t(FileSettleMs) * 10000; // 100 ns units
+}
+
+} // namespace
+
+bool ReadFileBytesOnce(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes) {
+    THandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) throw EOpenError("Cannot open file \"" + path + "\". " + LastErrorText());
-    std::vector<uint8_t> bytes;
+    TFileStamp before, after;
+    if (!StampOf(file.Get(), before))
+        throw EReadError("Cannot read file \"" + path + "\". " + LastErrorText());
+    if (before.Size > maxBytes) throw EReadError(FileTooLargeText(path, before.Size, maxBytes));
+    // A write sets the time as it starts: one still under way shows as recent.
+    if (RecentlyWritten(before.WriteTime)) return false;
+    bytes.clear();
+    bytes.reserve(size_t(before.Size));
     uint8_t buf[65536];
     DWORD n = 0;
     for (;;) {
         if (!ReadFile(file.Get(), buf, sizeof buf, &n, nullptr))
             throw EReadError("Cannot read file \"" + path + "\". " + LastErrorText());
-        if (n == 0) return bytes;
+        if (n == 0) break;
+        // A file that grew past what it was is changing: read it again.
+        if (bytes.size() + n > before.Size) return false;
         bytes.insert(bytes.end(), buf, buf + n);
     }
+    return StampOf(file.Get(), after) && after == before && bytes.size() == before.Size;
 }
+
+namespace {
+
+// A program that has the file open without delete sharing (a reader of an
+// older version, a virus scanner) makes the move fail for as long as it
+// holds it, mostly a moment: try again for about two seconds.
+bool MoveOver(const std::wstring& from, const std::wstring& to) {
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 40)
+            return false;
+        Sleep(50);
+    }
+}
+
+} // namespace
 
 void WriteFileAtomic(const std::string& path, const void* data, size_t size) {
     const std::wstring target = Widen(path);
@@ -88,8 +148,7 @@ void WriteFileAtomic(const std::string& path, const void* data, size_t size) {
     }
     ok = ok && FlushFileBuffers(file.Get());
     ok = file.Close() && ok;
-    ok = ok && MoveFileExW(temp.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    ok = ok && MoveOver(temp, target);
     if (!ok) {
         std::string why = LastErrorText();
         DeleteFileW(temp.c_str());

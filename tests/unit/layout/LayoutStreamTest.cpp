@@ -434,6 +434,12 @@ TEST_F(LayoutStreamCache, RefusedPictureIsKeptAsRefused) {
              *l.Buttons[0]->PictureFile = Png(8, 8, 4, [](int32_t, int32_t, int32_t) { return 9; });
              l.Buttons[0]->Size = 100;
          }},
+        // Colour and alpha of 4097 x 4096: one row more than the stream decodes.
+        {"too large to decode",
+         [this](TLayout& l) {
+             *l.Buttons[0]->PictureFile =
+                 Png(4097, 4096, 4, [](int32_t, int32_t, int32_t) { return 9; });
+         }},
     };
     for (const auto& c : cases) {
         TLayout layout = Layout();
