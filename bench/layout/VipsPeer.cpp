@@ -1,30 +1,14 @@
 #include "VipsPeer.h"
 
-#include <vips/vips.h>
+#include "VipsSession.h"
 
 namespace qvbench {
 
-namespace {
-bool Started() {
-    static const bool ok = VIPS_INIT("layout_bench") == 0;
-    if (ok) vips_cache_set_max(0); // every run does the work
-    return ok;
-}
-
-// Drops its reference when it goes out of scope.
-struct TRef {
-    VipsImage* Image = nullptr;
-    ~TRef() {
-        if (Image) g_object_unref(Image);
-    }
-};
-} // namespace
-
 bool VipsPreparePicture(const std::vector<uint8_t>& file, int32_t canvasHeight, int32_t width,
                         int32_t height, int32_t level, int32_t threads, std::vector<uint8_t>& png) {
-    if (!Started()) return false;
+    if (!VipsStarted("layout_bench")) return false;
     vips_concurrency_set(threads);
-    TRef in, canvas, linear, premultiplied, resized, straight, encoded;
+    TVipsRef in, canvas, linear, premultiplied, resized, straight, encoded;
     if (vips_pngload_buffer(const_cast<uint8_t*>(file.data()), file.size(), &in.Image, nullptr))
         return false;
     const int top = (canvasHeight - in.Image->Ysize + 1) / 2;

@@ -7,17 +7,11 @@
 #include <cerrno>
 
 #include "platform/PlainFiles.h"
+#include "platform/posix/OsPath.h"
 
 namespace qv {
 
 namespace {
-
-std::string OsPath(const std::string& path) {
-    std::string p = path;
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    return p;
-}
 
 // Closes its descriptor when it goes out of scope.
 struct TFd {

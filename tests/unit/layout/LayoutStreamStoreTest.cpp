@@ -16,11 +16,7 @@
 #include "platform/File.h"
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "ImmutableFolder.h"
 #endif
 
 using namespace qv;
@@ -178,30 +174,12 @@ TEST_F(LayoutStreamStore, PicturesTheEditorKeptServeTheFirstRequestAfterTheEdit)
 
 #ifndef _WIN32
 // Native only (a read-only folder under Wine is tested end to end).
-// Immutable: unwritable even for the superuser the tests may run as.
-bool SetImmutable(const std::string& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return ok;
-}
-
 TEST_F(LayoutStreamStore, AStoreThatCannotBeWrittenCostsTimeNotTheAnswer) {
     ASSERT_EQ(::mkdir(Folder().c_str(), 0755), 0);
-    if (!SetImmutable(Folder(), true)) ::chmod(Folder().c_str(), 0555);
-    std::string stream;
-    {
-        TPreparedPictureStore store(Folder(), PicturePreparationVersion);
-        TLibraryHold library;
-        stream = Build(ProgramDir(), &store);
-    }
-    SetImmutable(Folder(), false);
-    ::chmod(Folder().c_str(), 0755);
-    EXPECT_EQ(stream, fresh_);
+    TUnwritableFolder unwritable(Folder());
+    TPreparedPictureStore store(Folder(), PicturePreparationVersion);
+    TLibraryHold library;
+    EXPECT_EQ(Build(ProgramDir(), &store), fresh_);
 }
 #endif
 

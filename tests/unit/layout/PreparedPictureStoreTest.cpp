@@ -9,10 +9,7 @@
 #include <filesystem>
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "ImmutableFolder.h"
 #endif
 
 #include "TempDir.h"
@@ -196,34 +193,18 @@ TEST_F(PreparedPictureStore, NeverFollowsALink) {
     EXPECT_FALSE(fs::exists(Fs(store.PathOf(Key(2)))));
 }
 
-// Made unwritable even for the superuser (the tests may run as root).
-bool SetImmutable(const std::string& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return ok;
-}
-
 TEST_F(PreparedPictureStore, AReadOnlyFolderStillServesWhatItHolds) {
     {
         TPreparedPictureStore filler(Folder(), Version);
         ASSERT_TRUE(filler.Store(Key(1), Png(500, 1)));
     }
-    if (!SetImmutable(Folder(), true)) ::chmod(Folder().c_str(), 0555);
+    qvtest::TUnwritableFolder unwritable(Folder());
     TPreparedPictureStore store(Folder(), Version);
     std::vector<uint8_t> png;
-    const bool writable = store.Store(Key(2), Png(500, 2));
-    const bool served = store.Find(Key(1), png);
-    store.Trim();
-    SetImmutable(Folder(), false);
-    ::chmod(Folder().c_str(), 0755);
-    EXPECT_FALSE(writable);
-    ASSERT_TRUE(served);
+    EXPECT_FALSE(store.Store(Key(2), Png(500, 2)));
+    ASSERT_TRUE(store.Find(Key(1), png));
     EXPECT_EQ(png, Png(500, 1));
+    store.Trim();
 }
 #endif
 
