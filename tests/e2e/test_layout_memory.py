@@ -1,6 +1,7 @@
 """What "/GetRemoconData" costs the host's memory under Wine, as a hostile or
 careless layout would drive it: a huge picture at a small Size, and many
 requests that each prepare a picture anew."""
+import os
 import sys
 import time
 import urllib.request
@@ -63,7 +64,10 @@ def test_requests_that_prepare_pictures_anew_do_not_grow_the_host(host):
     decodes. 1000 of them leave the host within 5 MB of where it was after the first 100."""
     def serve(i):
         undecodable = b"\x89PNG\r\n\x1a\n not a picture %d" % i
-        (host.folder / "remocon.dat").write_bytes(layout_bytes(header(), [("picture", undecodable, 50, 1)]))
+        path = host.folder / "remocon.dat"
+        path.write_bytes(layout_bytes(header(), [("picture", undecodable, 50, 1)]))
+        saved = time.time() - 5  # saved a while ago: the host reads it at once
+        os.utime(path, (saved, saved))
         _, records = remocon_data(host)
         assert records[0] == {"kind": 0, "data": " ", "size": 50, "command": 1}
 

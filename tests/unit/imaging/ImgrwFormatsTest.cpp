@@ -107,23 +107,16 @@ TEST(ClaimedDecodedBytes, FromThePngOrJpegHeader) {
     const TBytes tiny = png(1, 1, 8, 0);
     const TBytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 'J',  'F',  0xFF,
                          0xC0, 0x00, 0x11, 0x08, 0x10, 0x00, 0x20, 0x00, 0x03};
-    const struct {
-        const char* name;
-        TBytes bytes;
-        int64_t expected;
-    } cases[] = {
-        {"gray 8192 x 8192", png(8192, 8192, 8, 0), int64_t(64) << 20},
-        {"colour", png(100, 10, 8, 2), 3000},
-        {"palette counts as colour and alpha", png(100, 10, 8, 3), 4000},
-        {"gray and alpha counts as colour and alpha", png(100, 10, 8, 4), 4000},
-        {"16-bit colour and alpha", png(100, 10, 16, 6), 8000},
-        {"the largest a header can claim", png(0xFFFFFFFF, 0xFFFFFFFF, 16, 6), INT64_MAX},
-        {"unknown colour type", png(100, 10, 8, 5), -1},
-        {"PNG cut short", TBytes(tiny.begin(), tiny.begin() + 20), -1},
-        {"JPEG: 4096 high, 8192 wide, 3 components", jpeg, int64_t(4096) * 8192 * 3},
-        {"JPEG cut short", TBytes(jpeg.begin(), jpeg.end() - 2), -1},
-        {"other format", {'B', 'M', 0, 0, 0, 0, 0, 0}, -1},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(qv::ClaimedDecodedBytes(c.bytes), c.expected) << c.name;
+    const auto claims = [](const TBytes& bytes) { return qv::ClaimedDecodedBytes(bytes); };
+    EXPECT_EQ(claims(png(8192, 8192, 8, 0)), int64_t(64) << 20) << "gray 8192 x 8192";
+    EXPECT_EQ(claims(png(100, 10, 8, 2)), 3000) << "colour";
+    EXPECT_EQ(claims(png(100, 10, 8, 3)), 4000) << "palette counts as colour and alpha";
+    EXPECT_EQ(claims(png(100, 10, 8, 4)), 4000) << "gray and alpha counts as colour and alpha";
+    EXPECT_EQ(claims(png(100, 10, 16, 6)), 8000) << "16-bit colour and alpha";
+    EXPECT_EQ(claims(png(0xFFFFFFFF, 0xFFFFFFFF, 16, 6)), INT64_MAX) << "the most it can claim";
+    EXPECT_EQ(claims(png(100, 10, 8, 5)), -1) << "unknown colour type";
+    EXPECT_EQ(claims(TBytes(tiny.begin(), tiny.begin() + 20)), -1) << "PNG cut short";
+    EXPECT_EQ(claims(jpeg), int64_t(4096) * 8192 * 3) << "JPEG: 4096 high, 8192 wide, 3 components";
+    EXPECT_EQ(claims(TBytes(jpeg.begin(), jpeg.end() - 2)), -1) << "JPEG cut short";
+    EXPECT_EQ(claims(TBytes{'B', 'M', 0, 0, 0, 0, 0, 0}), -1) << "other format";
 }

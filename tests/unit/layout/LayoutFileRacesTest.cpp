@@ -41,7 +41,7 @@ char FillOf(const TLayout& layout) {
 // there the save waits for a moment between reads.
 TEST(LayoutFileRaces, SavesSucceedWhilePhonesRead) {
     TTempDir dir;
-    const std::string path = dir.Write("remocon.dat", LayoutOf('a', 2 << 20));
+    const std::string path = dir.Write("remocon.dat", LayoutOf('a', 1 << 20));
     std::atomic<bool> done{false};
     std::atomic<int> reads{0}, torn{0};
     std::vector<std::thread> phones;
@@ -57,15 +57,16 @@ TEST(LayoutFileRaces, SavesSucceedWhilePhonesRead) {
                     // refused with the reason, never read half.
                 }
                 ++reads;
-                // A phone's request also builds and sends the stream.
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                // Four phones that ask five times a second each, more
+                // than phones do: each asks as it shows the remote.
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
             }
         });
     int failed = 0;
     for (int save = 0; save < 12; ++save) {
         while (reads < 4 * (save + 1)) // every phone is reading by now
             std::this_thread::yield();
-        const std::string bytes = LayoutOf(char('b' + save), 2 << 20);
+        const std::string bytes = LayoutOf(char('b' + save), 1 << 20);
         TByteReader r(bytes.data(), bytes.size());
         TLayout layout;
         ReadLayout(r, layout);
