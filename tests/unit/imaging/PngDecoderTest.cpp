@@ -175,6 +175,32 @@ TEST_F(PngDecoder, DamagedFilesAreRefusedOrDecodedAsStbDecodesThem) {
     }
 }
 
+// An index past a short palette (stb reads memory it never set there):
+// opaque black, the same on every decode.
+TEST_F(PngDecoder, AnIndexPastThePaletteIsOpaqueBlack) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, header;
+    PutBE32(header, 3);
+    PutBE32(header, 1);
+    header.insert(header.end(), {8, 3, 0, 0, 0});
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "PLTE", {10, 20, 30, 40, 50, 60});
+    const std::vector<uint8_t> raw = {0, 1, 0, 7}; // filter none; indices 1, 0, 7
+    uLongf size = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> data(size);
+    ASSERT_EQ(compress2(data.data(), &size, raw.data(), uLong(raw.size()), 6), Z_OK);
+    data.resize(size);
+    PutChunk(png, "IDAT", data);
+    PutChunk(png, "IEND", {});
+    qv::TPngReadBlock block{};
+    ASSERT_NE(readPng_(&block, png.data(), png.size()), 0);
+    qvtest::TOwnedImage image;
+    image.data = block.Image;
+    ASSERT_EQ(image.data.Channels, 3);
+    EXPECT_EQ(image.Pixel(0, 0), (std::vector<uint8_t>{60, 50, 40})); // blue first
+    EXPECT_EQ(image.Pixel(1, 0), (std::vector<uint8_t>{30, 20, 10}));
+    EXPECT_EQ(image.Pixel(2, 0), (std::vector<uint8_t>{0, 0, 0}));
+}
+
 TEST_F(PngDecoder, GivesStbsPictureForTheFuzzersSeedsAndFindings) {
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(QV_FUZZ_CORPUS_DIR)) {
