@@ -8,7 +8,7 @@ import urllib.request
 
 import pytest
 
-from quorvane import Quorvane, Site, require_built, wintool
+from quorvane import Quorvane, Site, held_open, require_built, wintool
 from winehelp import WIN64_BIN, wait_until
 
 PORT = 45115
@@ -101,3 +101,20 @@ def test_editor_changes_reach_the_phone_only_after_ok(wine, site, tmp_path):
         host.close_editor(editor, IDCANCEL)
         assert stream_head(PORT) == (3, 3, ["電源", "地デジ", "BS"])
         assert host.message_box(timeout=1) is None
+
+
+def test_a_save_the_file_refuses_keeps_the_editor_open_with_the_edits(wine, site, tmp_path):
+    """Another program holds remocon.dat open without sharing while OK is pressed: the save waits a moment,
+    then says why; the editor stays open with what was typed, and OK saves it once the file is free."""
+    with EditorHost(wine, tmp_path / "quorvane", PORT, site.settings(PORT)) as host:
+        editor = host.open_editor()
+        columns = host.editor_field(editor, (60, 68))
+        assert wintool(wine, "settext", f"--hwnd={columns['hwnd']}", "--text=2")["set"]
+        with held_open(wine, host.folder / "remocon.dat"):
+            wintool(wine, "post", f"--hwnd={editor['hwnd']}", f"--msg={WM_COMMAND}", f"--wparam={IDOK}")
+            shown = host.message_box(timeout=30)
+            assert shown is not None and "保存できませんでした" in shown
+            assert host.editor()["hwnd"] == editor["hwnd"]
+            assert host.editor_field(editor, (60, 68))["text"] == "2"
+        host.close_editor(editor, IDOK)
+        assert stream_head(PORT)[:2] == (2, 5)
