@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The phone's "/ButtonDown" round trip through Quorvane.exe, the TVTest
-stand-in and the plug-in Halvexa under Wine, on loopback.
+stand-in and the plug-in Halvexa under Wine, on loopback; with
+--path=/web/api/state the browser remote's state request instead (the
+plug-in's state command, the driver path and the catalogue match).
 
   1. Latency and throughput with wrk: 1 connection, then 32 (keep-alive).
   2. 10,000 requests more, one phone after another on fresh connections,
@@ -29,7 +31,15 @@ from quorvane import Quorvane, Site, wintool  # noqa: E402
 from winehelp import StandIn, WineSession, windows_path  # noqa: E402
 
 PORT = 45110
-PATH = "/ButtonDown?button=5"
+BUTTON_PATH = "/ButtonDown?button=5"
+PATH = BUTTON_PATH
+
+
+def answered(status, body):
+    """The request did what it is measured for."""
+    if PATH == BUTTON_PATH:
+        return (status, body) == (200, b"OK")
+    return status == 200 and (not PATH.startswith("/web/api/state") or json.loads(body)["viewer"] is True)
 
 
 def wrk(connections, seconds):
@@ -70,7 +80,7 @@ def steady_run(host, total, every):
         body = reply.read()
         conn.close()
         latencies.append((time.perf_counter() - started) * 1000)
-        if (reply.status, body) != (200, b"OK"):
+        if not answered(reply.status, body):
             raise RuntimeError(f"request {done}: {reply.status} {body!r}")
         if done % every == 0:
             samples.append({"requests": done, **sample(host.proc.pid, host.session, host.pid)})
@@ -81,7 +91,7 @@ def steady_run(host, total, every):
 
 
 def report(runs, fresh, samples, standin_presses):
-    lines = [f"Machine: {os.cpu_count()} CPUs (nproc {os.cpu_count()}), "
+    lines = [f"Request: {PATH}", "", f"Machine: {os.cpu_count()} CPUs (nproc {os.cpu_count()}), "
              f"{subprocess.run(['wine', '--version'], capture_output=True, text=True).stdout.strip()}, "
              f"load average at the end {Path('/proc/loadavg').read_text().split()[0]}", "",
              "| connections | requests | requests/s | median ms | p90 ms | p99 ms |",
@@ -102,8 +112,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--seconds", type=int, default=10, help="length of each wrk run")
     parser.add_argument("--requests", type=int, default=10000, help="requests of the steady run")
+    parser.add_argument("--path", default=BUTTON_PATH, help="the request measured (default: %(default)s)")
     parser.add_argument("--json", action="store_true")
     args = parser.parse_args()
+    global PATH
+    PATH = args.path
 
     root = Path(tempfile.mkdtemp(prefix="bench-host-"))
     session = WineSession().start()
@@ -113,8 +126,12 @@ def main():
         standin = StandIn(session, root / "tvtest", options=[f"--drivers-dir={windows_path(site.drivers)}",
                                                              "--driver=BonDriver_T.dll"]).start()
         host = Quorvane(session, root / "quorvane", PORT, site.settings(PORT)).lay_out().start()
-        if host.get(PATH) != (200, "OK") or not standin.events("button_down"):
-            raise RuntimeError("the button did not reach the stand-in")
+        # A tuned channel, so that the state request matches it against the catalogue.
+        if host.get("/web/api/select?kind=0&position=3")[0] != 200:
+            raise RuntimeError("the channel could not be selected")
+        status, body = host.get(PATH)
+        if not answered(status, body.encode()) or (PATH == BUTTON_PATH and not standin.events("button_down")):
+            raise RuntimeError(f"{PATH} did not reach the stand-in: {status} {body}")
         steady_run(host, 1000, 1000)  # warm-up: first connections, first threads, caches
         runs = [wrk(1, args.seconds), wrk(32, args.seconds)]
         time.sleep(2)  # wrk's 32 connection threads end after it has gone

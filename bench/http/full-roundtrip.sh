@@ -37,7 +37,12 @@ sleep 2
 (cd "$work/Quorvane" && exec wine Quorvane.exe) >/dev/null 2>&1 &
 host=$!
 pids+=($host)
-for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$port/Exit" && break; sleep 0.2; done
+# No connection before the port listens: one to a port nobody serves can be
+# given that port as its own, connect to itself and keep Quorvane from it.
+for _ in $(seq 100); do
+  [ -n "$(ss -Hltn "sport = :$port")" ] && curl -s -o /dev/null "http://127.0.0.1:$port/Exit" && break
+  sleep 0.2
+done
 curl -s "http://127.0.0.1:$port/ButtonDown?button=5" | grep -qx OK || { echo "no viewer answers" >&2; exit 1; }
 
 usage() {

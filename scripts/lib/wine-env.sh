@@ -1,12 +1,24 @@
 # Sourced by the scripts that run Windows programs under Wine.
 # A private prefix under build/, initialised once; no debug noise, no
-# Mono/Gecko prompts; Japanese locale, so the ANSI code page is 932.
+# Mono/Gecko prompts; Japanese locale for Wine (below).
 QV_ROOT=${QV_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 export WINEPREFIX=${WINEPREFIX:-$QV_ROOT/build/wineprefix}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export LC_ALL=ja_JP.UTF-8
 export WINEARCH=win64
+# The Japanese locale gives Wine the ANSI code page 932. A script that sets
+# QV_WINE_LOCALE_ONLY before sourcing this keeps its own tools in the user's
+# locale, so their messages stay readable: only wine, wineboot and wineserver
+# get it (write "LC_ALL=$QV_WINE_LOCALE exec wine ..." where a function
+# cannot be used).
+QV_WINE_LOCALE=ja_JP.UTF-8
+if [ -n "${QV_WINE_LOCALE_ONLY:-}" ]; then
+  wine() { LC_ALL=$QV_WINE_LOCALE command wine "$@"; }
+  wineboot() { LC_ALL=$QV_WINE_LOCALE command wineboot "$@"; }
+  wineserver() { LC_ALL=$QV_WINE_LOCALE command wineserver "$@"; }
+else
+  export LC_ALL=$QV_WINE_LOCALE
+fi
 
 qv_wine_init() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -18,15 +30,15 @@ qv_wine_init() {
   # test program instead, they would hold its output pipe open and keep
   # whoever reads it (CTest, pytest) waiting after the program has ended.
   # In a session of their own, a Ctrl-C at the terminal does not end them.
-  setsid wine wineboot </dev/null >/dev/null 2>&1 || true
+  LC_ALL=$QV_WINE_LOCALE setsid wine wineboot </dev/null >/dev/null 2>&1 || true
   qv_wine_fonts
 }
 
 # Windows' Japanese UI fonts (Meiryo UI, MS UI Gothic) are not on this
-# machine. Without them the settings window keeps the dialog font, which Wine
-# draws with the monospaced IPAGothic: full-width glyphs too wide for the
-# window's fixed controls. Wine's font replacements give both names a
-# proportional Japanese face, so the programs take the same path as on a
+# machine, and Wine's message-box font names the missing MS UI Gothic, so the
+# monospaced IPAGothic stands in. The settings window copes on its own (it
+# takes a proportional Japanese face then); these replacements give both names
+# a proportional face as well, a second check that the programs look as on a
 # Japanese Windows. The first program that lists the fonts then builds Wine's
 # font cache (tens of seconds); the warm-up keeps that out of the tests.
 qv_wine_fonts() {

@@ -12,6 +12,9 @@ namespace qv {
 // yields U+FFFD and skips its maximal invalid subsequence (at least one byte).
 char32_t DecodeUtf8(std::string_view utf8, size_t& i);
 
+// Appends the code point's UTF-8 bytes.
+void AppendUtf8(std::string& out, char32_t cp);
+
 // Invalid UTF-8 becomes U+FFFD, one for each maximal invalid subsequence.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 // Unpaired surrogates become U+FFFD.

@@ -40,10 +40,10 @@ std::u16string_view ZeroTerminated(const char16_t* text) {
     return {text, n};
 }
 
-std::string ProgrammeText(const TEpgEventRecord& e) {
+std::string ProgrammeText(const TEpgEventRecord& e, const std::string& title) {
     char time[16];
     std::snprintf(time, sizeof time, "%.2d:%.2d ", e.start.wHour, e.start.wMinute);
-    return time + Utf16ToUtf8(ZeroTerminated(e.shortInfo->name));
+    return time + title;
 }
 
 TLocalTime StartOf(const TEpgEventRecord& e, const TEpgServiceRecord& service) {
@@ -56,10 +56,6 @@ TLocalTime StartOf(const TEpgEventRecord& e, const TEpgServiceRecord& service) {
                             std::to_string(service.service_id) +
                             " has no valid start: " + error.what());
     }
-}
-
-std::string Visible(const TEPGInfo& info, bool hideFreeCA) {
-    return hideFreeCA && info.FFreeCA ? std::string() : info.FText;
 }
 
 } // namespace
@@ -138,7 +134,8 @@ TEPGInfoManager::TLists TEPGInfoManager::ReadServices(uint32_t id, TLocalTime re
             info.FStartTime = StartOf(e, service);
             info.FEndTime = info.FStartTime + TLocalTime(e.durationSec) * 1000;
             if (info.FEndTime < reference || info.FStartTime > reference + KeepAhead) continue;
-            info.FText = ProgrammeText(e);
+            info.FTitle = Utf16ToUtf8(ZeroTerminated(e.shortInfo->name));
+            info.FText = ProgrammeText(e, info.FTitle);
             info.FFreeCA = e.freeCAFlag;
             list->Insert(std::move(info));
         }
@@ -147,7 +144,7 @@ TEPGInfoManager::TLists TEPGInfoManager::ReadServices(uint32_t id, TLocalTime re
     return lists;
 }
 
-std::string TEPGInfoManager::GetProgrammeText(int32_t serviceId, int32_t networkId,
+TProgrammePair TEPGInfoManager::GetProgrammes(int32_t serviceId, int32_t networkId,
                                               int32_t transportStreamId, TLocalTime time,
                                               bool hideFreeCA) {
     const uint64_t key = EpgServiceKey(serviceId, networkId, transportStreamId);
@@ -158,14 +155,30 @@ std::string TEPGInfoManager::GetProgrammeText(int32_t serviceId, int32_t network
     auto ended = std::find_if(items.begin(), items.end(),
                               [time](const TEPGInfo& i) { return i.FEndTime > time; });
     items.erase(items.begin(), ended);
-    if (items.empty()) return {};
-    std::string current, next;
+    auto visible = [hideFreeCA](const TEPGInfo& info) {
+        return hideFreeCA && info.FFreeCA ? std::nullopt : std::optional<TEPGInfo>(info);
+    };
+    TProgrammePair pair;
+    if (items.empty()) return pair;
     if (items[0].FStartTime > time) {
-        next = Visible(items[0], hideFreeCA);
+        pair.Next = visible(items[0]);
     } else {
-        current = Visible(items[0], hideFreeCA);
-        if (items.size() > 1) next = Visible(items[1], hideFreeCA);
+        pair.Current = visible(items[0]);
+        if (items.size() > 1) pair.Next = visible(items[1]);
     }
+    return pair;
+}
+
+std::string TEPGInfoManager::GetProgrammeText(int32_t serviceId, int32_t networkId,
+                                              int32_t transportStreamId, TLocalTime time,
+                                              bool hideFreeCA) {
+    return ProgrammePairText(
+        GetProgrammes(serviceId, networkId, transportStreamId, time, hideFreeCA));
+}
+
+std::string ProgrammePairText(const TProgrammePair& pair) {
+    const std::string current = pair.Current ? pair.Current->FText : std::string();
+    const std::string next = pair.Next ? pair.Next->FText : std::string();
     return next.empty() ? current : current + "<br>" + next;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ class TEPGInfo {
   public:
     TLocalTime FStartTime = 0;
     TLocalTime FEndTime = 0; // start plus duration
-    std::string FText;       // "HH:MM title", UTF-8
+    std::string FTitle;      // UTF-8
+    std::string FText;       // "HH:MM title"
     uint8_t FFreeCA = 0;
 };
 
@@ -33,6 +35,14 @@ class TEPGInfoList {
     std::vector<TEPGInfo> FItems;
     uint64_t FKey;
 };
+
+// The programme on air and the next one; either may be missing.
+struct TProgrammePair {
+    std::optional<TEPGInfo> Current, Next;
+};
+
+// The phone's text of the pair: "current", "current<br>next", "<br>next" or "".
+std::string ProgrammePairText(const TProgrammePair& pair);
 
 // service_id × 2^32 + original_network_id × 2^16 + transport_stream_id, the
 // three values added as they are.
@@ -60,6 +70,9 @@ class TEPGInfoManager {
     // "current<br>next", "<br>next" or "". Programmes flagged free-CA are left
     // out when `hideFreeCA` is set. Drops the service's ended programmes.
     std::string GetProgrammeText(int32_t serviceId, int32_t networkId, int32_t transportStreamId,
+                                 TLocalTime time, bool hideFreeCA);
+    // The same two programmes as records; a hidden free-CA one is missing.
+    TProgrammePair GetProgrammes(int32_t serviceId, int32_t networkId, int32_t transportStreamId,
                                  TLocalTime time, bool hideFreeCA);
 
     void ClearLists();

@@ -1,5 +1,6 @@
 #include "editor/PreviewGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "layout/Resolutions.h"
@@ -55,6 +56,13 @@ int InsertSizeIndex(const std::vector<std::string>& items, int32_t w, int32_t h)
         if (item.Width > w || (item.Width == w && item.Height >= h)) return int(i);
     }
     return int(items.size());
+}
+
+int FittedCaptionSize(int size, int width, int boxWidth) {
+    const int room = std::max(boxWidth - 2 * kCaptionMargin, 0);
+    if (size <= 0 || width <= room) return size;
+    const int fitted = int(int64_t(size) * room / width);
+    return std::max(fitted, (size + 1) / 2);
 }
 
 } // namespace qv

@@ -48,6 +48,14 @@ TPreviewGeometry ComputePreview(int buttonCount, int columns, int fixedRows, int
 // 31, the rows after them count up from 0, both kept within 0..31.
 int32_t NewButtonCommand(int index, int fixedRows, int columns);
 
+// A caption too wide for its button shrinks before it is cut: drawn `width`
+// pixels wide at `size`, it fits a box `boxWidth` wide less kCaptionMargin on
+// each side at the size returned, in whole pixels rounded down, but never
+// below half of `size` (rounded up); what is still too wide is cut. The
+// browser remote follows the same rule (src/web/captionfit.js).
+constexpr int kCaptionMargin = 2;
+int FittedCaptionSize(int size, int width, int boxWidth);
+
 // Where "%dx%d" of (w, h) goes among `items`: before the first item that is
 // wider, or as wide and at least as high; after all of them otherwise.
 int InsertSizeIndex(const std::vector<std::string>& items, int32_t w, int32_t h);

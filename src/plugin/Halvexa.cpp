@@ -88,6 +88,7 @@ LRESULT CALLBACK CHalvexa::EventCallback(UINT Event, LPARAM lParam1, LPARAM lPar
 bool CHalvexa::OnEnable() {
     if (m_WindowMsg == 0) {
         m_WindowMsg = ::RegisterWindowMessageW(MessageNameW);
+        m_TvtPlayMsg = ::RegisterWindowMessageW(TvtPlayMessageNameW);
         if (m_WindowMsg == 0) {
             m_pApp->AddLog(LOG_ENABLE_FAILED);
             return false;
@@ -131,8 +132,7 @@ BOOL CALLBACK CHalvexa::MessageCallback(HWND hwnd, UINT uMsg, WPARAM wParam, LPA
 LRESULT CHalvexa::OnCommand(WPARAM Code, LPARAM lParam) {
     switch (Code) {
     case CMD_BUTTON_DOWN:
-        m_pApp->OnControllerButtonDown(PLUGIN_NAME, lParam);
-        return 0;
+        return m_pApp->OnControllerButtonDown(PLUGIN_NAME, lParam) ? 1 : 0;
     case CMD_CLOSE:
         return m_pApp->Close() ? 1 : 0;
     case CMD_SET_DRIVER:
@@ -143,6 +143,8 @@ LRESULT CHalvexa::OnCommand(WPARAM Code, LPARAM lParam) {
         return SetChannel();
     case CMD_SET_VOLUME:
         return m_pApp->SetVolume(lParam) ? 1 : 0;
+    case CMD_GET_STATE:
+        return GetState();
     default:
         return 0;
     }
@@ -165,4 +167,54 @@ LRESULT CHalvexa::SetChannel() {
     const int32_t channel = ReadInt32(m_pSharedView, ChannelOffset);
     // Only the channel's low 16 bits reach TVTest: 65537 selects channel 1.
     return m_pApp->SetChannel(space, channel, 0) ? 1 : 0;
+}
+
+// One record with everything the host shows of TVTest's state. A message
+// TVTest does not know answers 0, which reads as "not muted, volume 0", "not
+// full screen" and "no channel": the record is still written.
+LRESULT CHalvexa::GetState() {
+    if (m_pSharedView == nullptr) return 0;
+    ViewerStateRecord state = {};
+    state.Size = sizeof state;
+    const LRESULT volume = m_pApp->GetVolumeAndMute();
+    state.Volume = LOWORD(volume);
+    state.Muted = HIWORD(volume) != 0 ? 1 : 0;
+    state.FullScreen = m_pApp->GetFullscreen() ? 1 : 0;
+
+    TVTest::ChannelInfo channel = {};
+    channel.Size = sizeof channel;
+    state.Space = state.Channel = -1;
+    if (m_pApp->GetCurrentChannelInfo(&channel)) {
+        state.Space = channel.Space;
+        state.Channel = channel.Channel;
+        state.NetworkId = channel.NetworkID;
+        state.TransportStreamId = channel.TransportStreamID;
+        // The channel file's service, unless another service of the channel is watched.
+        const int watched = m_pApp->GetService();
+        state.ServiceId = watched < 0 || watched == channel.ServiceIndex ? channel.ServiceID : 0;
+        static_assert(sizeof state.ChannelName == sizeof channel.szChannelName, "name sizes");
+        std::memcpy(state.ChannelName, channel.szChannelName, sizeof state.ChannelName);
+        state.ChannelName[StateNameCapacity - 1] = u'\0';
+    }
+    AskTvtPlay(state);
+    static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 on Windows");
+    m_pApp->GetDriverFullPathName(reinterpret_cast<LPWSTR>(state.DriverPath),
+                                  static_cast<int>(DriverPathCapacity));
+    state.DriverPath[DriverPathCapacity - 1] = u'\0';
+    std::memcpy(static_cast<char*>(m_pSharedView) + StateOffset, &state, sizeof state);
+    return 1;
+}
+
+// TvtPlay answers on TVTest's own window; without it the message goes
+// unhandled and the duration reads 0.
+void CHalvexa::AskTvtPlay(ViewerStateRecord& state) {
+    if (m_TvtPlayMsg == 0) return;
+    HWND app = m_pApp->GetAppWindow();
+    const auto duration =
+        static_cast<int32_t>(::SendMessageW(app, m_TvtPlayMsg, TVTPLAY_GET_DURATION, 0));
+    if (duration <= 0) return;
+    state.TvtPlay = 1;
+    state.Duration = duration;
+    state.Position =
+        static_cast<int32_t>(::SendMessageW(app, m_TvtPlayMsg, TVTPLAY_GET_POSITION, 0));
 }

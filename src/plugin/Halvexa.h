@@ -9,6 +9,8 @@
 // The message, the block and the command codes shared with Quorvane.
 #include "protocol/HalvexaProtocol.h"
 
+using halvexa::ViewerStateRecord;
+
 class CHalvexa : public TVTest::CTVTestPlugin {
   public:
     bool GetPluginInfo(TVTest::PluginInfo* pInfo) override;
@@ -26,9 +28,12 @@ class CHalvexa : public TVTest::CTVTestPlugin {
     LRESULT SetDriver();
     LRESULT GetDriverPath();
     LRESULT SetChannel();
+    LRESULT GetState();
+    void AskTvtPlay(ViewerStateRecord& state);
     void MapSharedBlock();
 
     UINT m_WindowMsg = 0;          // id of "Halvexa", kept once registered
+    UINT m_TvtPlayMsg = 0;         // id of "TvtPlayRemocon", registered with it
     HANDLE m_hSharedMap = nullptr; // set only while enabled
     void* m_pSharedView = nullptr; // all of the block, set only while enabled
 };

@@ -69,12 +69,39 @@ struct ControllerInfo {
     void* pClientData;
 };
 
+// TVTest's record of the current channel (message 4), declared as TVTest
+// declares it: 1-byte packing, 288 bytes; the caller sets Size first.
+#pragma pack(push, 1)
+struct ChannelInfo {
+    DWORD Size;
+    int Space;
+    int Channel;
+    int RemoteControlKeyID;
+    WORD NetworkID;
+    WORD TransportStreamID;
+    WCHAR szNetworkName[32];
+    WCHAR szTransportStreamName[32];
+    WCHAR szChannelName[64];
+    int PhysicalChannel;
+    WORD ServiceIndex;
+    WORD ServiceID; // the one the channel file names; the one watched is message 6
+    DWORD Flags;
+};
+#pragma pack(pop)
+static_assert(sizeof(ChannelInfo) == 288, "ChannelInfo");
+static_assert(offsetof(ChannelInfo, szChannelName) == 148, "ChannelInfo::szChannelName");
+static_assert(offsetof(ChannelInfo, ServiceIndex) == 280, "ChannelInfo::ServiceIndex");
+
 // Requests a plug-in sends through PluginParam::Callback (lParam1, lParam2).
 enum : UINT {
     MESSAGE_SETEVENTCALLBACK = 3,       // callback, client data
+    MESSAGE_GETCURRENTCHANNELINFO = 4,  // ChannelInfo*, 0; non-zero on success
     MESSAGE_SETCHANNEL = 5,             // space, MAKELPARAM((SHORT)channel, service id)
+    MESSAGE_GETSERVICE = 6,             // int* count or null, 0; the index watched, -1 on error
     MESSAGE_SETDRIVERNAME = 12,         // LPCWSTR file name or path, 0
+    MESSAGE_GETVOLUME = 25,             // 0, 0; low word the volume, high word non-zero when muted
     MESSAGE_SETVOLUME = 26,             // volume, 0
+    MESSAGE_GETFULLSCREEN = 29,         // 0, 0; non-zero in full screen
     MESSAGE_CLOSE = 40,                 // flags, 0
     MESSAGE_ADDLOG = 54,                // LPCWSTR text, 0
     MESSAGE_GETDRIVERFULLPATHNAME = 62, // LPWSTR buffer, capacity in characters; returns the length

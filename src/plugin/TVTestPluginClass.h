@@ -26,6 +26,13 @@ class CTVTestApp {
     }
     // The volume goes to TVTest as given; TVTest decides what it accepts.
     bool SetVolume(LPARAM Volume) { return Send(MESSAGE_SETVOLUME, Volume, 0) != 0; }
+    // pInfo->Size must be set.
+    bool GetCurrentChannelInfo(ChannelInfo* pInfo) {
+        return Send(MESSAGE_GETCURRENTCHANNELINFO, reinterpret_cast<LPARAM>(pInfo), 0) != 0;
+    }
+    int GetService() { return static_cast<int>(Send(MESSAGE_GETSERVICE, 0, 0)); }
+    LRESULT GetVolumeAndMute() { return Send(MESSAGE_GETVOLUME, 0, 0); }
+    bool GetFullscreen() { return Send(MESSAGE_GETFULLSCREEN, 0, 0) != 0; }
     bool Close(DWORD Flags = 0) { return Send(MESSAGE_CLOSE, Flags, 0) != 0; }
     void AddLog(LPCWSTR pszText) { Send(MESSAGE_ADDLOG, reinterpret_cast<LPARAM>(pszText), 0); }
     // TVTest's answer: the length of the path it wrote.

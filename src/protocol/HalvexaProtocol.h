@@ -48,6 +48,31 @@ enum Command : int32_t {
     CMD_GET_DRIVER_PATH = 4, // block after: the current BonDriver's full path
     CMD_SET_CHANNEL = 5,     // block: tuning space and channel at their offsets
     CMD_SET_VOLUME = 6,      // lParam: the volume
+    CMD_GET_STATE = 7,       // block after: a ViewerStateRecord at StateOffset; answers 1
+};
+
+// CMD_GET_STATE's answer: what TVTest is doing, as the plug-in asked it.
+// Fixed-width members only, so both bitnesses of host and plug-in agree; a
+// plug-in that predates the command answers 0 and writes nothing.
+constexpr size_t StateOffset = 0;
+constexpr size_t StateNameCapacity = 64; // UTF-16 units, NUL included
+
+struct ViewerStateRecord {
+    uint32_t Size;                           // sizeof(ViewerStateRecord) as the plug-in knows it
+    int32_t Volume;                          // 0 to 100 (the volume before muting while muted)
+    int32_t Muted;                           // 1 muted, 0 not
+    int32_t FullScreen;                      // 1 full screen, 0 not
+    int32_t Space;                           // tuning space; -1 when TVTest gave no channel
+    int32_t Channel;                         // channel index in the space; -1 likewise
+    int32_t ServiceId;                       // the service watched; 0 when unknown
+    int32_t NetworkId;                       // original network id
+    int32_t TransportStreamId;               //
+    int32_t TvtPlay;                         // 1 when TvtPlay answered with a duration
+    int32_t Duration;                        // TvtPlay's duration, ms (0 without TvtPlay)
+    int32_t Position;                        // TvtPlay's position, ms
+    char16_t ChannelName[StateNameCapacity]; // TVTest's channel name, NUL-terminated
+    char16_t
+        DriverPath[DriverPathCapacity]; // as CMD_GET_DRIVER_PATH writes it, so one trip tells all
 };
 
 // wParam of TvtPlay's "TvtPlayRemocon" message.
@@ -62,5 +87,16 @@ static_assert(ChannelOffset >= TuningSpaceOffset + sizeof(int32_t),
 static_assert(ChannelOffset + sizeof(int32_t) <= SharedBlockSize, "the ints must fit the block");
 static_assert(DriverPathCapacity * sizeof(char16_t) <= SharedBlockSize,
               "the path must fit the block");
+// One layout for x86 and x64: no pointer, no padding.
+static_assert(sizeof(ViewerStateRecord) == 696, "ViewerStateRecord");
+static_assert(offsetof(ViewerStateRecord, Volume) == 4, "ViewerStateRecord::Volume");
+static_assert(offsetof(ViewerStateRecord, Space) == 16, "ViewerStateRecord::Space");
+static_assert(offsetof(ViewerStateRecord, ServiceId) == 24, "ViewerStateRecord::ServiceId");
+static_assert(offsetof(ViewerStateRecord, TvtPlay) == 36, "ViewerStateRecord::TvtPlay");
+static_assert(offsetof(ViewerStateRecord, Position) == 44, "ViewerStateRecord::Position");
+static_assert(offsetof(ViewerStateRecord, ChannelName) == 48, "ViewerStateRecord::ChannelName");
+static_assert(offsetof(ViewerStateRecord, DriverPath) == 176, "ViewerStateRecord::DriverPath");
+static_assert(StateOffset + sizeof(ViewerStateRecord) <= SharedBlockSize,
+              "the state must fit the block");
 
 } // namespace halvexa

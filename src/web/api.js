@@ -1,54 +1,90 @@
-// Requests to the PC, on the same paths the phone app uses. Every failure
-// becomes a HostError whose message a user can read.
+// Requests to the PC: the app's own paths (plain text replies) and the
+// page's JSON paths under /web/api/. Every failure becomes a HostError with a
+// short Japanese text for the user and, apart, the details (the host's own
+// words, without the PC's folder paths) for whoever wants them.
 
-export class HostError extends Error {}
+import { watchWaiting } from './waiting.js';
+
+export class HostError extends Error {
+  constructor(message, detail = '', status = 0) {
+    super(message);
+    this.detail = withoutPaths(detail);
+    this.status = status;
+  }
+}
 
 const TIMEOUT_MS = 20000; // a channel switch takes a second or two
 const LONGEST_DETAIL = 160;
 const UNREACHABLE = 'PCにつながりません。';
+const NO_ANSWER = 'PCが応答しません。';
+
+// "C:\Users\…" and "\\nas\share\…" become "…": a detail names no folder of the PC.
+export function withoutPaths(text) {
+  const shortened = String(text ?? '')
+    .replace(/(?:[A-Za-z]:[\\/]|\\\\)[^\s"'「」（）()]*/g, '…')
+    .trim();
+  return shortened.length > LONGEST_DETAIL ? `${shortened.slice(0, LONGEST_DETAIL)}…` : shortened;
+}
 
 function urlOf(path, params) {
   const query = params ? `?${new URLSearchParams(params)}` : '';
   return path + query;
 }
 
-async function request(path, params) {
-  let reply;
+async function request(path, params, { timeout = TIMEOUT_MS, quiet = false } = {}) {
+  const options = { cache: 'no-store' };
+  if (typeof AbortSignal.timeout === 'function') options.signal = AbortSignal.timeout(timeout);
+  const waited = quiet ? () => {} : watchWaiting();
   try {
-    const options = { cache: 'no-store' };
-    if (typeof AbortSignal.timeout === 'function') options.signal = AbortSignal.timeout(TIMEOUT_MS);
-    reply = await fetch(urlOf(path, params), options);
-  } catch {
-    throw new HostError(UNREACHABLE);
+    return await fetch(urlOf(path, params), options);
+  } catch (error) {
+    if (error?.name === 'TimeoutError') throw new HostError(NO_ANSWER, `${Math.round(timeout / 1000)}秒待っても答えがありませんでした`);
+    throw new HostError(UNREACHABLE, error?.message ?? '');
+  } finally {
+    waited();
   }
-  if (!reply.ok) {
-    let detail = (await reply.text().catch(() => '')).trim();
-    if (detail.length > LONGEST_DETAIL) detail = `${detail.slice(0, LONGEST_DETAIL)}…`;
-    throw new HostError(`PCがエラーを返しました（${reply.status}${detail ? `: ${detail}` : ''}）。`);
-  }
-  return reply;
 }
 
-// The reply text; the host's "ERROR" is a failure too.
+async function bodyText(reply) {
+  return reply.text().catch(() => { throw new HostError(UNREACHABLE, '答えが途中で切れました'); });
+}
+
+async function plainReply(path, params, options) {
+  const reply = await request(path, params, options);
+  const text = await bodyText(reply);
+  if (!reply.ok) throw new HostError('PCがエラーを返しました。', `${reply.status} ${text}`, reply.status);
+  return text;
+}
+
+// The reply text of an app path; the host's "ERROR" is a failure too.
 export async function getText(path, params) {
-  const reply = await request(path, params);
-  const text = await reply.text().catch(() => { throw new HostError(UNREACHABLE); });
-  if (text === 'ERROR') throw new HostError('PCの答えは「ERROR」でした。');
+  const text = await plainReply(path, params);
+  if (text === 'ERROR') throw new HostError('PCが処理できませんでした。', 'ERROR');
   return text;
 }
 
 export async function getBytes(path) {
   const reply = await request(path);
-  return reply.arrayBuffer().catch(() => { throw new HostError(UNREACHABLE); });
+  if (!reply.ok) throw new HostError('PCがエラーを返しました。', `${reply.status} ${await bodyText(reply)}`, reply.status);
+  return reply.arrayBuffer().catch(() => { throw new HostError(UNREACHABLE, '答えが途中で切れました'); });
 }
 
-// A number the host answers, or null when it answers "ERROR" (no viewer).
-export async function getNumber(path) {
+// The JSON of a /web/api/ path. An error reply's {error, detail} becomes the
+// HostError's text and details.
+export async function getJson(path, params, options) {
+  const reply = await request(path, params, options);
+  const text = await bodyText(reply);
+  let body = null;
   try {
-    const value = Number.parseInt(await getText(path), 10);
-    return Number.isFinite(value) ? value : null;
-  } catch (error) {
-    if (error instanceof HostError) return null;
-    throw error;
+    body = JSON.parse(text);
+  } catch {
+    // A reply that is no JSON is reported below with its status.
   }
+  if (!reply.ok) {
+    const message = typeof body?.error === 'string' && body.error ? body.error : 'PCがエラーを返しました。';
+    const detail = typeof body?.detail === 'string' ? body.detail : text;
+    throw new HostError(message, `${reply.status} ${detail}`, reply.status);
+  }
+  if (body === null || typeof body !== 'object') throw new HostError('PCの答えを読めませんでした。', text);
+  return body;
 }

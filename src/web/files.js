@@ -4,8 +4,9 @@
 // sends the row's number: into a folder, back up, or play the file.
 
 import { getText } from './api.js';
-import { showFailure, showNotice } from './notice.js';
-import { markChosen, showListMessage, showRows, startLoading, stillWanted } from './listview.js';
+import { showDone, showFailure } from './notice.js';
+import { sendToViewer } from './state.js';
+import { holdRows, markChosen, showListMessage, showRows, startLoading, stillWanted } from './listview.js';
 
 const RE_READ = -1;
 
@@ -19,13 +20,17 @@ export function parseFileEntry(entry) {
   return { kind: 'file', label: entry };
 }
 
+// The app's path answers "OK" whether or not TVTest took the file; the state tells.
 async function play(index, name, button) {
+  const release = holdRows(button);
   try {
-    await getText('/SelectFile', { index });
+    await sendToViewer('/SelectFile', { index });
     markChosen(button);
-    showNotice(`${name} を再生します。`);
+    showDone(`${name} を再生します。`);
   } catch (error) {
     showFailure('再生できませんでした。', error);
+  } finally {
+    release();
   }
 }
 
@@ -35,7 +40,7 @@ export async function showFiles(dir = RE_READ) {
   try {
     text = await getText('/GetFileList', { dir });
   } catch (error) {
-    if (stillWanted(load)) showListMessage(`ファイル一覧を読めませんでした。${error.message}`, { error: true });
+    if (stillWanted(load)) showListMessage('ファイル一覧を読めませんでした。', { error, retry: () => showFiles(RE_READ) });
     return;
   }
   if (!stillWanted(load)) return;

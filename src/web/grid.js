@@ -76,4 +76,6 @@ export function drawLayout(layout, onPress) {
     (i < fixedCount ? fixed : rest).append(keyFor(button, onPress));
   });
   document.getElementById('panel-rest').hidden = rest.childElementCount === 0;
+  // Landscape sizes the left panel so that its rows and both sliders fit the height.
+  remote.style.setProperty('--fixed-rows', String(Math.ceil(fixed.childElementCount / columns)));
 }

@@ -2,6 +2,8 @@
 // open: a title bar with a way back, and rows to tap. The phone's own back
 // gesture leaves it too.
 
+import { markWaiting } from './waiting.js';
+
 let onLeave = null;
 let loading = 0;
 
@@ -26,8 +28,9 @@ export function openList(title, leave) {
   window.scrollTo(0, 0);
 }
 
-// The rows: each { label, lines, kind, action }. kind names a style
-// ('channel', 'folder', 'up', 'file').
+// The rows: each { label, lines, kind, key, action }. kind names a style
+// ('channel', 'folder', 'up', 'file'); key, when given, is what markCurrent
+// asks about.
 export function showRows(rows) {
   const list = document.getElementById('list');
   list.replaceChildren(...rows.map((row) => {
@@ -35,6 +38,7 @@ export function showRows(rows) {
     const button = document.createElement('button');
     button.type = 'button';
     button.className = `row ${row.kind}`;
+    if (row.key !== undefined) button.dataset.key = String(row.key);
     const label = document.createElement('span');
     label.className = 'label';
     label.textContent = row.label;
@@ -45,7 +49,9 @@ export function showRows(rows) {
       text.textContent = line;
       button.append(text);
     }
-    button.addEventListener('click', () => row.action(button));
+    button.addEventListener('click', () => {
+      if (!button.disabled) row.action(button);
+    });
     item.append(button);
     return item;
   }));
@@ -65,18 +71,64 @@ export function stillWanted(load) {
   return load === loading && !document.getElementById('list-screen').hidden;
 }
 
-// A message in place of the rows (why there are none).
-export function showListMessage(text, { error = false } = {}) {
+// A message in place of the rows (why there are none). With an error, its
+// details open under 「詳細」; with retry, a key reads the list again.
+export function showListMessage(text, { error = null, retry = null } = {}) {
   const item = document.createElement('li');
   item.className = error ? 'message error' : 'message';
-  item.textContent = text;
+  const line = document.createElement('p');
+  line.textContent = error ? `${text}${error.message ?? ''}` : text;
+  item.append(line);
+  if (error?.detail) {
+    const more = document.createElement('details');
+    const summary = document.createElement('summary');
+    summary.textContent = '詳細';
+    const detail = document.createElement('p');
+    detail.className = 'detail';
+    detail.textContent = error.detail;
+    more.append(summary, detail);
+    item.append(more);
+  }
+  if (retry) {
+    const again = document.createElement('button');
+    again.type = 'button';
+    again.className = 'retry';
+    again.textContent = 'もう一度読む';
+    again.addEventListener('click', retry);
+    item.append(again);
+  }
   document.getElementById('list').replaceChildren(item);
+}
+
+// While a row's choice is pending every row is disabled, so that more taps
+// make no second choice; the chosen row shows that it waits. Returns the release.
+export function holdRows(button) {
+  const rows = [...document.querySelectorAll('#list .row')];
+  for (const row of rows) row.disabled = true;
+  button.classList.add('pending');
+  const waited = markWaiting(button);
+  return () => {
+    waited();
+    button.classList.remove('pending');
+    for (const row of rows) row.disabled = false;
+  };
 }
 
 // The row that was chosen last is marked.
 export function markChosen(button) {
   for (const other of document.querySelectorAll('#list .row[aria-current]')) other.removeAttribute('aria-current');
   button.setAttribute('aria-current', 'true');
+}
+
+// Marks the row whose key isCurrent(key) accepts as what is on now, and with
+// scroll brings it into view.
+export function markCurrent(isCurrent, { scroll = false } = {}) {
+  for (const row of document.querySelectorAll('#list .row[data-key]')) {
+    const now = isCurrent(Number(row.dataset.key));
+    if (now) row.setAttribute('aria-current', 'true');
+    else row.removeAttribute('aria-current');
+    if (now && scroll) row.scrollIntoView({ block: 'center' });
+  }
 }
 
 export function initListScreen() {

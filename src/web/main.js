@@ -1,33 +1,37 @@
 // The browser remote: reads the layout once, draws it, and wires the taps,
 // the lists and the sliders to the host's paths.
 
-import { getBytes, getText } from './api.js';
-import { listOfCommand } from './commands.js';
-import { showChannels } from './channels.js';
+import { getBytes } from './api.js';
+import { fitCaptions, initCaptionFit } from './captionfit.js';
+import { initChannels, showChannels } from './channels.js';
+import { initConfirm } from './confirm.js';
 import { showFiles } from './files.js';
 import { drawLayout } from './grid.js';
+import { POWER_ON, initKeys, markKeys, pressKey, sendKey } from './keys.js';
 import { initListScreen, openList } from './listview.js';
-import { showFailure } from './notice.js';
+import { initNotice } from './notice.js';
+import { initNowPlaying } from './nowplaying.js';
 import { initSliders } from './sliders.js';
+import { initState, refreshState } from './state.js';
 import { decodeLayout } from './stream.js';
 
-let refreshPosition = () => {};
-
-function press(command) {
-  if (navigator.vibrate) navigator.vibrate(15);
-  getText('/ButtonDown', { button: command }).catch((error) => showFailure('ボタンを送れませんでした。', error));
-  const list = listOfCommand(command);
-  if (!list) return;
-  openList(list.title, refreshPosition);
+function showList(list) {
+  openList(list.title, refreshState);
   if (list.kind === 'files') showFiles();
   else showChannels(list.space);
 }
 
-function showStatus(text, { error = false, retry = false } = {}) {
+function press(command, key) {
+  pressKey(command, key, showList);
+}
+
+function showStatus(text, { error = null, retry = false } = {}) {
   const status = document.getElementById('status');
   status.hidden = text === '';
-  status.classList.toggle('error', error);
-  document.getElementById('status-text').textContent = text;
+  status.classList.toggle('error', Boolean(error));
+  document.getElementById('status-text').textContent = error ? `${text}${error.message}` : text;
+  document.getElementById('status-detail').textContent = error?.detail ?? '';
+  document.getElementById('status-more').hidden = !error?.detail;
   document.getElementById('status-retry').hidden = !retry;
 }
 
@@ -37,16 +41,24 @@ async function loadRemote() {
   try {
     layout = decodeLayout(await getBytes('/GetRemoconData'));
   } catch (error) {
-    showStatus(`リモコンの配置を読めませんでした。${error.message}`, { error: true, retry: true });
+    showStatus('リモコンの配置を読めませんでした。', { error, retry: true });
     return;
   }
   drawLayout(layout, press);
   document.getElementById('remote').hidden = false;
   showStatus('');
-  refreshPosition();
+  markKeys();
+  fitCaptions();
 }
 
+initNotice();
+initConfirm();
 initListScreen();
-refreshPosition = initSliders();
+initChannels();
+initSliders();
+initKeys();
+initNowPlaying((button) => sendKey(POWER_ON, button));
+initCaptionFit();
+initState();
 document.getElementById('status-retry').addEventListener('click', loadRemote);
 loadRemote();

@@ -1,14 +1,13 @@
-// The volume slider and the position slider. The volume is sent while it
-// moves (a few times a second at most); the position shows where playback
-// stands, read every few seconds while the remote is on screen, and letting
-// go of the slider seeks there, in thousandths of the duration.
+// The volume slider and the position slider. Both show what the state says
+// (TVTest's volume, TvtPlay's position) unless a finger is on them. The
+// volume is sent while it moves (a few times a second at most); letting go
+// of the position slider seeks there, in thousandths of the duration.
 
-import { getNumber, getText } from './api.js';
 import { showFailure } from './notice.js';
+import { onState, sendToViewer } from './state.js';
 
 const VOLUME_EVERY_MS = 150;
-const POLL_MS = 5000;
-const AFTER_SEEK_MS = 400;
+const SETTLE_MS = 1500; // the state shown after a change, before the slider follows it again
 
 // Milliseconds as h:mm:ss, or m:ss under an hour.
 export function formatTime(ms) {
@@ -20,18 +19,34 @@ export function formatTime(ms) {
   return h > 0 ? `${h}:${String(m).padStart(2, '0')}:${s}` : `${m}:${s}`;
 }
 
+// Sends a slider's value; says so when TVTest did not take it.
+async function sendChecked(path, params, what) {
+  try {
+    await sendToViewer(path, params);
+  } catch (error) {
+    showFailure(what, error);
+  }
+}
+
 function initVolume() {
   const slider = document.getElementById('volume');
   let last = 0;
   let pending = 0;
+  let touched = 0;
   const send = () => {
     pending = 0;
     last = Date.now();
-    getText('/SetVolume', { volume: slider.value })
-      .catch((error) => showFailure('音量を変えられませんでした。', error));
+    sendChecked('/SetVolume', { volume: slider.value }, '音量を変えられませんでした。');
   };
   slider.addEventListener('input', () => {
+    touched = Date.now();
     if (!pending) pending = setTimeout(send, Math.max(0, last + VOLUME_EVERY_MS - Date.now()));
+  });
+  onState((state) => {
+    const volume = state?.viewer ? state.volume : null;
+    slider.disabled = !state || state.viewer === false; // until the first state, TVTest's volume is unknown
+    const settled = !pending && Date.now() - touched > SETTLE_MS;
+    if (Number.isFinite(volume) && settled) slider.value = String(volume);
   });
 }
 
@@ -40,32 +55,22 @@ function initPosition() {
   const time = document.getElementById('position-time');
   let duration = null;
   let dragging = false;
-  let busy = false;
-  let poll = 0;
+  let sought = 0;
 
   const show = (position) => {
     time.textContent = `${formatTime(position)} / ${formatTime(duration)}`;
   };
 
-  // No viewer, or no file playing: "ERROR" or 0, and the slider rests.
-  const refresh = async () => {
-    if (busy) return;
-    busy = true;
-    clearTimeout(poll);
-    try {
-      duration = await getNumber('/GetDuration');
-      const position = duration ? await getNumber('/GetPosition') : null;
-      const playing = Boolean(duration) && position !== null;
-      slider.disabled = !playing;
-      if (!dragging) {
-        slider.value = playing ? String(Math.round((position * 1000) / duration)) : '0';
-        show(playing ? position : null);
-      }
-    } finally {
-      busy = false;
-    }
-    if (!document.hidden && !document.getElementById('remote').hidden) poll = setTimeout(refresh, POLL_MS);
-  };
+  // No viewer, or no file playing: the slider rests.
+  onState((state) => {
+    const playback = state?.viewer ? state.playback : null;
+    const playing = Boolean(playback?.duration) && Number.isFinite(playback.position);
+    duration = playing ? playback.duration : null;
+    slider.disabled = !playing;
+    if (dragging || Date.now() - sought < SETTLE_MS) return;
+    slider.value = playing ? String(Math.round((playback.position * 1000) / duration)) : '0';
+    show(playing ? playback.position : null);
+  });
 
   slider.addEventListener('input', () => {
     dragging = true;
@@ -73,19 +78,12 @@ function initPosition() {
   });
   slider.addEventListener('change', async () => {
     dragging = false;
-    try {
-      await getText('/Seek', { position: slider.value });
-    } catch (error) {
-      showFailure('位置を変えられませんでした。', error);
-    }
-    setTimeout(refresh, AFTER_SEEK_MS);
+    sought = Date.now();
+    await sendChecked('/Seek', { position: slider.value }, '位置を変えられませんでした。');
   });
-  document.addEventListener('visibilitychange', () => { if (!document.hidden) refresh(); });
-  return refresh;
 }
 
-// Sets up both sliders; returns the position's refresh, for when the remote shows again.
 export function initSliders() {
   initVolume();
-  return initPosition();
+  initPosition();
 }

@@ -67,6 +67,12 @@ class Phone:
         finally:
             shutil.rmtree(self.profile, ignore_errors=True)
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
     def orient(self, size):
         """Portrait or landscape, as the phone turns: after the page has loaded, since a
         navigation puts the phone back upright."""

@@ -12,7 +12,7 @@ import urllib.request
 import pytest
 
 from browser import LANDSCAPE, OTHER_SITE, PORTRAIT, REBOUND_NAME, Phone, require_browser
-from halvexa import CMD_BUTTON_DOWN, CMD_SET_VOLUME
+from halvexa import CMD_BUTTON_DOWN, CMD_SET_VOLUME, PROTOCOL
 from layouts import Caption, Layout, Picture, decode_stream, fixture_layout, png, png_size
 from quorvane import CHANNEL_NUMBERS, DEFAULT_LAYOUT, Quorvane, require_built, ROWS, Site, viewer_slots
 from winehelp import wait_until, windows_path
@@ -21,6 +21,7 @@ PORT = 45131
 T = "BonDriver_T.dll"
 PLAIN = ("--driver=" + T, "--duration=3600000", "--position=600000")
 PAGE_BUDGET = 100 * 1024
+STATE_READS = {PROTOCOL["CMD_GET_STATE"]}
 
 
 @pytest.fixture(scope="module")
@@ -79,7 +80,10 @@ def key(phone, command):
 
 
 def viewer_messages(standin, since):
-    return [(e["wparam"], e["lparam"]) for e in standin.events("registered_message", since) if e["name"] == "Halvexa"]
+    """What the host asked the viewer to do; the page's state reads (every few seconds) change nothing
+    and are left out."""
+    return [(e["wparam"], e["lparam"]) for e in standin.events("registered_message", since)
+            if e["name"] == "Halvexa" and e["wparam"] not in STATE_READS]
 
 
 # --- the stream decoder, on streams built here ----------------------------------------------------
@@ -159,7 +163,7 @@ const done = arguments[arguments.length - 1];
 Promise.all(['/web/files.js', '/web/channels.js', '/web/sliders.js', '/web/grid.js'].map((m) => import(m)))
   .then(([files, channels, sliders, grid]) => done({
     files: arguments[0].map(files.parseFileEntry),
-    channels: arguments[1].map(channels.parseChannelRow),
+    programmes: arguments[1].map(channels.programmeLine),
     times: arguments[2].map(sliders.formatTime),
     colours: arguments[3].map(grid.cssColor),
   }));
@@ -170,17 +174,14 @@ def test_the_page_reads_rows_times_and_colours_as_the_host_writes_them(phone, ho
     phone.open(url())
     read = phone.js_async(HELPERS,
                           ["D:\\TS", "\\:nas\\rec", "/..", "/ドラマ", "第1話.ts", "/"],
-                          ["NHK<br>21:00 ニュース<br>22:00 天気", "BS<br><br>21:54 映画", "", "名前"],
+                          [{"start": "21:00", "end": "22:00", "title": "ニュース"}, {"title": "映画"}, None, {}],
                           [0, 59999, 60000, 3599999, 3600000, 36000000, -1, None],
                           [0x00FF8040, 0, 0x00FFFFFF])
     assert read["files"] == [
         {"kind": "folder", "label": "D:\\TS"}, {"kind": "folder", "label": "\\\\nas\\rec"},
         {"kind": "up", "label": "上のフォルダへ"}, {"kind": "folder", "label": "ドラマ"},
         {"kind": "file", "label": "第1話.ts"}, {"kind": "folder", "label": ""}]
-    assert read["channels"] == [
-        {"name": "NHK", "programmes": ["21:00 ニュース", "22:00 天気"]},
-        {"name": "BS", "programmes": ["21:54 映画"]},  # nothing on air: only the next one
-        {"name": "", "programmes": []}, {"name": "名前", "programmes": []}]
+    assert read["programmes"] == ["21:00 ニュース", "映画", None, None]
     assert read["times"] == ["0:00", "0:59", "1:00", "59:59", "1:00:00", "10:00:00", "--:--", "--:--"]
     assert read["colours"] == ["rgb(64, 128, 255)", "rgb(0, 0, 0)", "rgb(255, 255, 255)"]
 
@@ -339,17 +340,21 @@ def test_a_channel_list_opens_and_a_tap_selects_its_row(phone, host, viewers):
     phone.wait_for("#remote .key")
 
 
-# Programme texts as an EPG would add them to the host's rows, one with markup in its title.
-PROGRAMMES = ["<br>21:00 ニュースウオッチ９<br>22:00 クローズアップ現代", "<br>21:00 <b>太字</b><img src=x>",
-              "", "<br><br>21:54 報道ステーション"]
+# Programmes as an EPG would add them to the host's channels, one with markup in its title.
+PROGRAMMES = [[{"start": "21:00", "end": "22:00", "title": "ニュースウオッチ９"},
+               {"start": "22:00", "end": "22:30", "title": "クローズアップ現代"}],
+              [{"start": "21:00", "end": "21:30", "title": "<b>太字</b><img src=x>"}, None],
+              [None, None],
+              [None, {"start": "21:54", "end": "23:10", "title": "報道ステーション"}]]
 WITH_PROGRAMMES = """
 const programmes = %s;
 const realFetch = window.fetch.bind(window);
 window.fetch = async (url, options) => {
   const reply = await realFetch(url, options);
-  if (!String(url).startsWith('/GetChannelList')) return reply;
-  const rows = (await reply.text()).split('\\f');
-  return new Response(rows.map((row, i) => row + (programmes[i] || '')).join('\\f'));
+  if (!String(url).startsWith('/web/api/channels')) return reply;
+  const body = await reply.json();
+  body.channels.forEach((channel, i) => { [channel.programme, channel.next] = programmes[i] || [null, null]; });
+  return new Response(JSON.stringify(body), { headers: { 'Content-Type': 'application/json' } });
 };"""
 
 
@@ -439,8 +444,12 @@ def test_an_error_reply_is_shown_readably(phone, host, viewers, fixture_file):
     open_remote(phone)
     since = standin.mark()
     phone.tap(key(phone, 45))  # a command the host does not know
-    notice = phone.wait_for("#notice.error")
-    assert notice.text == "ボタンを送れませんでした。PCの答えは「ERROR」でした。"
+    phone.wait_for("#notice.error")
+    text = phone.text_of("#notice-text")
+    assert text.startswith("コマンド45：") and len(text) > len("コマンド45：")
+    assert not phone.find("#notice-detail").is_displayed()
+    phone.tap(phone.find("#notice-more"))  # the host's own words, on demand
+    assert phone.wait_for("#notice-detail").text.startswith("400")
     phone.screenshot("error-portrait")
     assert viewer_messages(standin, since) == []
 
@@ -452,8 +461,11 @@ def test_a_layout_the_host_cannot_read_is_a_message_and_a_retry(phone, host):
     try:
         phone.open(url())
         status = phone.wait_for("#status.error")
-        assert status.find_element("css selector", "#status-text").text.startswith(
-            "リモコンの配置を読めませんでした。PCがエラーを返しました（500")
+        assert status.find_element("css selector", "#status-text").text == (
+            "リモコンの配置を読めませんでした。PCがエラーを返しました。")
+        phone.tap(phone.find("#status-more summary"))
+        detail = phone.wait_for("#status-detail").text
+        assert detail.startswith("500") and ":\\" not in detail  # no folder of the PC
         assert phone.find("#remote").is_displayed() is False
     finally:
         dat.write_bytes(kept)
@@ -475,8 +487,8 @@ def test_screenshots_of_the_remote(phone, host, viewers, size, name):
 # --- requests from other sites and rebound names ----------------------------------------------------
 
 class OtherSite:
-    """A page of another site (a name that resolves to loopback) that tries to press a button
-    of the remote through the phone's browser."""
+    """A page of another site (a name that resolves to loopback), or of another web server on
+    this PC, that tries to press a button of the remote through the phone's browser."""
 
     PAGE = """<!doctype html><title>other site</title>
 <script>
@@ -486,7 +498,7 @@ const img = new Image(); img.src = 'http://127.0.0.1:%(port)d/ButtonDown?button=
 </script>
 <a id="link" href="http://127.0.0.1:%(port)d/ButtonDown?button=7">a link to the remote</a>"""
 
-    def __init__(self):
+    def __init__(self, name):
         page = (self.PAGE % {"port": PORT}).encode("utf-8")
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -503,16 +515,19 @@ const img = new Image(); img.src = 'http://127.0.0.1:%(port)d/ButtonDown?button=
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
-        self.url = f"http://{OTHER_SITE}:{self.server.server_address[1]}/"
+        self.url = f"http://{name}:{self.server.server_address[1]}/"
 
     def close(self):
         self.server.shutdown()
         self.server.server_close()
 
 
-def test_another_site_cannot_press_buttons_through_the_browser(phone, host, viewers):
+# The browser marks the requests of the page on another port of 127.0.0.1 as "same-site" and sends
+# its picture and link without an Origin.
+@pytest.mark.parametrize("name", [OTHER_SITE, "127.0.0.1"], ids=["another-site", "another-port"])
+def test_another_site_cannot_press_buttons_through_the_browser(phone, host, viewers, name):
     standin = viewers.use(PLAIN)
-    other = OtherSite()
+    other = OtherSite(name)
     try:
         since = standin.mark()
         phone.open(other.url)

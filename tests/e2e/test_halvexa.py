@@ -2,8 +2,8 @@
 registered message "Halvexa" with a code, and the shared block."""
 import pytest
 
-from halvexa import (CMD_BUTTON_DOWN, CMD_GET_DRIVER_PATH, CMD_SET_CHANNEL, CMD_SET_DRIVER, CMD_SET_VOLUME,
-                     driver_path, expected_buttons, handled)
+from halvexa import (CMD_BUTTON_DOWN, CMD_GET_DRIVER_PATH, CMD_GET_STATE, CMD_SET_CHANNEL, CMD_SET_DRIVER,
+                     CMD_SET_VOLUME, driver_path, expected_buttons, handled)
 from winehelp import StandIn
 
 
@@ -106,7 +106,7 @@ def test_set_volume_passes_lparam_and_answers_tvtests_verdict(viewer, volume, re
 @pytest.mark.parametrize("index", [0, 11, 12, 30, 31])
 def test_button_down_presses_the_controller_button(viewer, index):
     since = viewer.mark()
-    assert viewer.send(CMD_BUTTON_DOWN, index)["result"] == 0
+    assert viewer.send(CMD_BUTTON_DOWN, index)["result"] == 1  # TVTest took it
     press = viewer.wait_for("button_down", since)
     button = expected_buttons()[index]
     assert (press["controller"], press["index"]) == ("Halvexa", index)
@@ -126,7 +126,14 @@ def test_button_outside_the_controller_answers_0(viewer):
     assert viewer.wait_for("button_down", since)["result"] == 0
 
 
-@pytest.mark.parametrize("code", [0, 7, 1000])
+def test_get_state_asks_tvtest_and_answers_1(viewer):
+    since = viewer.mark()
+    assert viewer.send(CMD_GET_STATE)["result"] == 1
+    for event in ("get_volume", "get_fullscreen", "get_channel_info"):
+        assert viewer.events(event, since), event
+
+
+@pytest.mark.parametrize("code", [0, 8, 1000])
 def test_unknown_codes_are_handled_and_answered_0(viewer, code):
     since = viewer.mark()
     answer = viewer.send(code, 5, "--fill=90")

@@ -8,6 +8,7 @@ No power action is ever carried out: shutdown.exe and suspend.exe in
 Quorvane's folder are copies of power-recorder.exe, which only journals how
 it was started (Quorvane looks in its own folder first). Screenshots of the
 display are kept in build/e2e-results/power/."""
+import copy
 import json
 import shutil
 import struct
@@ -148,6 +149,63 @@ def test_a_tvtest_path_with_a_blank_is_quoted(wine, tmp_path):
         start = other.launched(since)
         assert start["command_line"] == f'"{windows_path(other.tvtest.exe)}" {other.option}'
         assert start["tvtest_args"] == ["/tvtpipe"]
+
+
+# A path Windows starts no program from, as the settings file holds it: told in a box when the
+# servers start (the first Start is at start-up), and the servers stay stopped.
+BAD_PATHS = {
+    "quoted": ("TVTestのパスに引用符", lambda exe: f'"{windows_path(exe)}"'),
+    "variable": ("TVTestのパスに環境変数", lambda exe: "%ProgramFiles%\\TVTest\\TVTest.exe"),
+    "long": ("TVTestのパスが長すぎます(259文字まで)", None),
+}
+
+
+@pytest.mark.parametrize("kind", BAD_PATHS)
+def test_a_tvtest_path_windows_cannot_start_from_is_told_and_the_servers_stay_stopped(wine, tmp_path, kind):
+    require_built()
+    site = Site(tmp_path / "pc")
+    exe = site.drivers / "TVTest.exe"
+    told, written = BAD_PATHS[kind]
+    if written is None:  # a real TVTest.exe, deep enough
+        deep = site.root.joinpath(*["a-folder-with-a-rather-long-name-" * 3] * 3)
+        deep.mkdir(parents=True)
+        shutil.copy2(exe, deep / "TVTest.exe")
+        path = windows_path(deep / "TVTest.exe")
+        assert len(path) > 259
+    else:
+        path = written(exe)
+    host = Quorvane(wine, tmp_path / "quorvane", PORT + 3, site.settings(PORT + 3, TVTest=path)).lay_out()
+    try:
+        host.start(serving=False)
+        box = host.message_box()
+        assert box is not None and box.startswith(told) and box.endswith(path), box
+        wait_until(lambda: host.window()["visible"], 10, "the window")
+        assert host.control("Start")["enabled"] is True
+        assert not host.answers()
+        assert host.close() == 0
+    finally:
+        host.kill()
+
+
+def test_a_launch_that_fails_is_logged(wine, tmp_path):
+    """TVTest.exe removed after the servers started: power on answers OK as the app expects,
+    and the reason goes to the debug output (Wine prints it on its channel "seh")."""
+    require_built()
+    site = Site(tmp_path / "pc")
+    moved = tmp_path / "moved" / "TVTest.exe"
+    moved.parent.mkdir()
+    shutil.copy2(site.drivers / "TVTest.exe", moved)
+    debug = copy.copy(wine)
+    debug.env = {**wine.env, "WINEDEBUG": "-all,warn+seh"}
+    host = Quorvane(debug, tmp_path / "quorvane", PORT + 4,
+                    site.settings(PORT + 4, TVTest=windows_path(moved)))
+    with host:
+        moved.unlink()
+        press(host, 33)
+        log = host.folder / "quorvane.log"
+        line = wait_until(lambda: next((text for text in log.read_text(errors="replace").splitlines()
+                                        if "Quorvane: TVTest" in text), None), 20, "the log line")
+        assert "TVTest.exe /tvtpipe /tvtplay /f" in line  # the command line that failed
 
 
 # --- power off and the timer without a viewer: the layout's actions -----------------------------------

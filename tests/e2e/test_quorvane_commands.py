@@ -3,7 +3,9 @@ stand-in and the real plug-in Halvexa as the viewer (or no viewer at all).
 One Quorvane serves the whole module; the stand-in is restarted only when a
 test needs other stand-in options. What reached the viewer is read from the
 stand-in's journal."""
+import os
 import re
+import signal
 import socket
 import time
 from concurrent.futures import ThreadPoolExecutor
@@ -12,7 +14,7 @@ import pytest
 
 from halvexa import CMD_BUTTON_DOWN, CMD_SET_VOLUME, MESSAGE_NAME, TVTPLAY_MESSAGE_NAME
 from quorvane import CHANNEL_NUMBERS, Quorvane, ROWS, serving, Site, viewer_slots
-from winehelp import windows_path
+from winehelp import wait_until, windows_path
 
 PORT = 45101
 T, S, S2, PIPE = "BonDriver_T.dll", "BonDriver_S.dll", "BonDriver_S2.dll", "BonDriver_pipe.dll"
@@ -322,22 +324,58 @@ def outcome(request):
         return type(error).__name__
 
 
-def test_stop_while_a_selection_waits_for_tvtest(viewers, host, site):
-    """Stop pressed while a phone's selection is in its half-second wait: the
-    phone hears OK or loses its connection, and the servers start again."""
+# What the phone hears of a selection that a Stop cut short.
+STOPPED_OUTCOMES = ((200, "OK"), "ConnectionResetError", "RemoteDisconnected", "URLError")
+
+
+def select_bs_under_way(pool, viewers, host, site):
+    """A phone's selection of a BS channel, sent through the pool and waited for until TVTest has
+    been asked to switch to the BS driver; the stand-in and the request."""
     standin = viewers.use(PLAIN)
     assert standin.send(3, None, f"--string={site.driver(T)}")["result"] == 1
     assert host.text("/GetChannelList?space=1").split("\f") == ROWS[1]
     since = standin.mark()
+    request = pool.submit(host.get, "/SelectBS?channel=1")
+    standin.wait_for("set_driver", since)
+    return standin, request
+
+
+def test_stop_while_a_selection_waits_for_tvtest(viewers, host, site):
+    """Stop pressed while a phone's selection is in its half-second wait: the
+    phone hears OK or loses its connection, and the servers start again."""
     with ThreadPoolExecutor(1) as pool:
-        request = pool.submit(host.get, "/SelectBS?channel=1")
-        standin.wait_for("set_driver", since)  # under way
+        _, request = select_bs_under_way(pool, viewers, host, site)
         host.stop_servers()
-        assert outcome(request) in ((200, "OK"), "ConnectionResetError", "RemoteDisconnected", "URLError")
+        assert outcome(request) in STOPPED_OUTCOMES
     assert not host.answers()
     host.start_servers()
     assert host.get("/GetDuration") == (200, "3600000")
     assert host.text("/GetChannelList?space=1").split("\f") == ROWS[1]
+
+
+# Wine, like Windows, calls a window hung when its thread has not looked at its messages for this long:
+# other programs then get no answer from it (wintool reads no control).
+HUNG_AFTER_S = 5
+
+
+def test_the_window_answers_while_stop_waits_for_a_slow_tvtest(viewers, host, site):
+    """Stop pressed while TVTest takes its time over a phone's channel switch (a real tuner can
+    take seconds to open): the stop waits for the selection, and meanwhile the window answers,
+    both buttons off; then the servers stop and start again."""
+    with ThreadPoolExecutor(1) as pool:
+        standin, request = select_bs_under_way(pool, viewers, host, site)
+        os.killpg(standin.proc.pid, signal.SIGSTOP)  # TVTest busy with the switch
+        try:
+            host.click("Stop")
+            time.sleep(HUNG_AFTER_S + 1)
+            assert (host.control("Start")["enabled"], host.control("Stop")["enabled"]) == (False, False)
+        finally:
+            os.killpg(standin.proc.pid, signal.SIGCONT)
+        wait_until(lambda: host.control("Start")["enabled"], 30, "the servers to stop")
+        assert outcome(request) in STOPPED_OUTCOMES
+    assert not host.answers()
+    host.start_servers()
+    assert host.get("/GetDuration") == (200, "3600000")
 
 
 def raw_exchange(port, data, timeout=10):

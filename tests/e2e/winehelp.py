@@ -49,6 +49,18 @@ def wait_until(condition, timeout, what, interval=0.05):
         time.sleep(interval)
 
 
+def listening(port):
+    """Whether a TCP socket listens on this port (in this network namespace), as ss sees it.
+
+    Ask this before connecting to a port that may not be served yet: Linux
+    takes a client's own port from 32768-60999, so a connect() to a port
+    nobody listens on can be given that very port and connect to itself,
+    which then keeps the server from binding it."""
+    out = subprocess.run(["ss", "-Hltn", f"sport = :{port}"], stdin=subprocess.DEVNULL, capture_output=True,
+                         text=True, timeout=10, check=True).stdout
+    return bool(out.strip())
+
+
 def display_taken(n):
     """A display is taken while the server named in its lock file runs; a lock
     left by a server that was killed is stale, and Xvfb replaces it."""
@@ -171,10 +183,11 @@ class WineSession:
             out.seek(0)
             return proc.returncode, out.read().decode("utf-8", "replace")
 
-    def spawn(self, exe, *args, log_path, cwd=None):
-        """Starts a Windows program in the background, its output going to log_path."""
+    def spawn(self, exe, *args, log_path, cwd=None, wrapper=()):
+        """Starts a Windows program in the background, its output going to log_path;
+        `wrapper` is a command line that runs Wine in turn (ending with its command)."""
         with open(log_path, "ab") as log:
-            return subprocess.Popen(["wine", str(exe), *map(str, args)], env=self.env, cwd=cwd,
+            return subprocess.Popen([*wrapper, "wine", str(exe), *map(str, args)], env=self.env, cwd=cwd,
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                     start_new_session=True)
 

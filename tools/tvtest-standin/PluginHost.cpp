@@ -10,7 +10,8 @@
 #include <utility>
 
 TStandIn::TStandIn(TStandInOptions options, TJournal& journal)
-    : FOptions(std::move(options)), FJournal(journal), FVolume(FOptions.Volume) {}
+    : FOptions(std::move(options)), FJournal(journal), FVolume(FOptions.Volume),
+      FMuted(FOptions.Muted), FFullScreen(FOptions.FullScreen) {}
 
 TStandIn::~TStandIn() {
     FinalizePlugins();
@@ -120,6 +121,8 @@ LRESULT TStandIn::Control(const std::string& command) {
     } else if (verb == "affinity") {
         // Whoever started the stand-in may have set it after the start event.
         result = static_cast<LRESULT>(ProcessAffinityMask());
+    } else if (verb == "volume" || verb == "mute" || verb == "fullscreen" || verb == "channel") {
+        result = ChangeState(verb, target);
     } else if (verb == "enable" || verb == "disable") {
         result = 1;
         bool any = false;
@@ -166,6 +169,17 @@ LRESULT TStandIn::OnPluginRequest(TLoadedPlugin& plugin, UINT message, LPARAM lP
         return GetDriverFullPathName(plugin, reinterpret_cast<wchar_t*>(lParam1), lParam2);
     case TVTest::MESSAGE_SETVOLUME:
         return SetVolume(lParam1);
+    case TVTest::MESSAGE_GETCURRENTCHANNELINFO:
+        return GetCurrentChannelInfo(reinterpret_cast<TVTest::ChannelInfo*>(lParam1));
+    case TVTest::MESSAGE_GETSERVICE:
+        // One service per channel: the channel file's, at index 0.
+        FJournal.Write(TJsonLine("get_service").Int("result", FSpace >= 0 ? 0 : -1));
+        return FSpace >= 0 ? 0 : -1;
+    case TVTest::MESSAGE_GETVOLUME:
+        return GetVolume();
+    case TVTest::MESSAGE_GETFULLSCREEN:
+        FJournal.Write(TJsonLine("get_fullscreen").Int("result", FFullScreen));
+        return FFullScreen;
     case TVTest::MESSAGE_CLOSE:
         FJournal.Write(
             TJsonLine("close").Str("plugin", plugin.File).Int("flags", lParam1).Int("result", 1));

@@ -80,6 +80,11 @@ class TStandIn {
     LRESULT SetDriverName(TLoadedPlugin& plugin, const wchar_t* name);
     LRESULT GetDriverFullPathName(TLoadedPlugin& plugin, wchar_t* buffer, LPARAM capacity);
     LRESULT SetVolume(LPARAM volume);
+    LRESULT GetCurrentChannelInfo(TVTest::ChannelInfo* info);
+    LRESULT GetVolume();
+    // "volume N", "mute 0|1", "fullscreen 0|1", "channel SPACE CHANNEL": the
+    // user changes it at the PC. 1 when taken.
+    LRESULT ChangeState(const std::string& verb, const std::string& value);
     LRESULT RegisterController(TLoadedPlugin& plugin, const TVTest::ControllerInfo* info);
     LRESULT ControllerButtonDown(const wchar_t* name, LPARAM index);
     void LoadPlugin(const std::string& path);
@@ -95,5 +100,7 @@ class TStandIn {
     std::string FDriverPath;
     int FSpace = -1, FChannel = -1, FService = 0;
     int FVolume;
+    bool FMuted;
+    bool FFullScreen;
     std::vector<std::string> FLastEvents; // shown in the window
 };

@@ -63,6 +63,9 @@ const std::map<std::string, TSetter>& Setters() {
         {"position",
          [](TStandInOptions& o, const std::string& v) { o.Position = qv::StrToInt(v); }},
         {"volume", [](TStandInOptions& o, const std::string& v) { o.Volume = qv::StrToInt(v); }},
+        {"muted",
+         [](TStandInOptions& o, const std::string& v) { o.Muted = ParseBool("muted", v); }},
+        {"channel-name", [](TStandInOptions& o, const std::string& v) { o.ChannelName = v; }},
     };
     return setters;
 }

@@ -23,6 +23,8 @@ struct TStandInOptions {
     int Duration = 0;          // TvtPlay's answers
     int Position = 0;
     int Volume = 50;
+    bool Muted = false;
+    std::string ChannelName; // TVTest's name of every channel; empty: the channel file's
     std::vector<std::string> TvTestArgs; // the arguments that are not ours
     std::vector<std::string> Errors;     // options that could not be applied
 };

@@ -2,13 +2,34 @@
 // driver, channel, volume and controllers.
 #include "StandIn.h"
 
+#include "base/CommaList.h"
+#include "base/Errors.h"
 #include "base/Path.h"
+#include "catalogue/AnsiTextFile.h"
 #include "base/StrUtil.h"
 #include "base/TextConv.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace {
+
+// The lines of the driver's channel file; none when it cannot be read.
+// TVTest reads it once per driver: so does the stand-in.
+const qv::TStringList& ChannelFileLines(const std::string& driverPath) {
+    static std::string readFor;
+    static qv::TStringList lines;
+    if (readFor != driverPath) {
+        readFor = driverPath;
+        try {
+            lines = qv::ReadAnsiLines(qv::ChangeFileExt(driverPath, ".ch2"));
+        } catch (const qv::EQuorvaneError&) {
+            lines.clear();
+        }
+    }
+    return lines;
+}
 
 bool Listed(const std::vector<std::string>& names, const std::string& name) {
     return std::any_of(names.begin(), names.end(),
@@ -92,6 +113,83 @@ LRESULT TStandIn::GetDriverFullPathName(TLoadedPlugin& plugin, wchar_t* buffer, 
     return length;
 }
 
+// TVTest's record of the channel: the space and channel set last, with the
+// ids and name of the matching line of the driver's channel file (name, space,
+// channel, remote key, -, service, network, stream, state), as TVTest reads
+// it; the name option stands in for the file's name. As much of the record
+// is written as the caller's Size asks for (276, 284 or 288 bytes).
+LRESULT TStandIn::GetCurrentChannelInfo(TVTest::ChannelInfo* info) {
+    TJsonLine line("get_channel_info");
+    if (!info || info->Size < offsetof(TVTest::ChannelInfo, PhysicalChannel) ||
+        info->Size > sizeof(TVTest::ChannelInfo) || FDriverPath.empty() || FSpace < 0) {
+        FJournal.Write(line.Int("space", FSpace).Int("channel", FChannel).Int("result", 0));
+        return 0;
+    }
+    TVTest::ChannelInfo record{};
+    record.Size = info->Size;
+    record.Space = FSpace;
+    record.Channel = FChannel;
+    std::string name;
+    for (const std::string& raw : ChannelFileLines(FDriverPath)) {
+        const qv::TStringList fields = qv::AnsiListToUtf8(qv::SplitStrictCommas(raw));
+        if (raw.empty() || raw[0] == ';' || fields.size() < 8) continue;
+        if (qv::StrToIntDef(fields[1], -1) != FSpace || qv::StrToIntDef(fields[2], -1) != FChannel)
+            continue;
+        const int service = qv::StrToIntDef(fields[5], 0);
+        if (FService != 0 && service != FService) continue;
+        name = fields[0];
+        record.ServiceID = static_cast<WORD>(service);
+        record.NetworkID = static_cast<WORD>(qv::StrToIntDef(fields[6], 0));
+        record.TransportStreamID = static_cast<WORD>(qv::StrToIntDef(fields[7], 0));
+        break;
+    }
+    if (!FOptions.ChannelName.empty()) name = FOptions.ChannelName;
+    const std::wstring wide = qv::Widen(name).substr(0, 63);
+    std::copy(wide.begin(), wide.end(), record.szChannelName);
+    std::memcpy(info, &record, info->Size);
+    FJournal.Write(line.Int("size", info->Size)
+                       .Int("space", FSpace)
+                       .Int("channel", FChannel)
+                       .Int("service", record.ServiceID)
+                       .Str("name", name)
+                       .Int("result", 1));
+    return 1;
+}
+
+LRESULT TStandIn::GetVolume() {
+    const LRESULT result = MAKELONG(FVolume, FMuted ? 1 : 0);
+    FJournal.Write(
+        TJsonLine("get_volume").Int("volume", FVolume).Bool("muted", FMuted).Int("result", result));
+    return result;
+}
+
+LRESULT TStandIn::ChangeState(const std::string& verb, const std::string& value) {
+    int number = 0, second = 0;
+    if (verb == "channel") {
+        const size_t blank = value.find(' ');
+        if (blank == std::string::npos || !qv::TryStrToInt(value.substr(0, blank), number) ||
+            !qv::TryStrToInt(qv::Trim(value.substr(blank + 1)), second) || number < 0 ||
+            second < 0 || FDriverPath.empty())
+            return 0;
+        FSpace = number;
+        FChannel = second;
+        FService = 0;
+        Repaint();
+        return 1;
+    }
+    if (!qv::TryStrToInt(value, number)) return 0;
+    if (verb == "volume") {
+        if (number < 0 || number > 100) return 0;
+        FVolume = number;
+    } else if (verb == "mute") {
+        FMuted = number != 0;
+    } else {
+        FFullScreen = number != 0;
+    }
+    Repaint();
+    return 1;
+}
+
 // TVTest's volume runs from 0 to 100; anything else is refused.
 LRESULT TStandIn::SetVolume(LPARAM volume) {
     const bool ok = volume >= 0 && volume <= 100;
@@ -168,7 +266,8 @@ std::string TStandIn::StatusText() const {
     text += "Driver: " + (FDriverPath.empty() ? std::string("(none)") : FDriverPath) + "\n";
     text += "Space " + std::to_string(FSpace) + ", channel " + std::to_string(FChannel) +
             ", service " + std::to_string(FService) + "\n";
-    text += "Volume: " + std::to_string(FVolume) + "\n";
+    text += "Volume: " + std::to_string(FVolume) + (FMuted ? " (muted)" : "") +
+            (FFullScreen ? ", full screen\n" : "\n");
     for (const auto& plugin : FPlugins)
         text += "Plug-in " + plugin->File + (plugin->Enabled ? ": enabled\n" : ": not enabled\n");
     const size_t shown = std::min<size_t>(FLastEvents.size(), 8);

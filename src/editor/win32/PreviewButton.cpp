@@ -9,6 +9,7 @@
 #include "editor/win32/CaptionFace.h"
 #include "editor/win32/EditorFrm.h"
 #include "editor/FaceImages.h"
+#include "editor/PreviewGeometry.h"
 #include "platform/File.h"
 
 namespace qv {
@@ -135,9 +136,23 @@ void TPreviewButton::Paint(HDC dc, const RECT& client) const {
     const int boxWidth = box.right - box.left, boxHeight = box.bottom - box.top;
     if (boxWidth <= 0 || boxHeight <= 0) return;
     if (!FButton.Text.empty()) {
-        HBITMAP caption =
-            RenderCaptionFace(FButton.Text, boxHeight * FButton.Size / 100, background,
-                              FEditor.Font(), FEditor.Resizer(), FEditor.Pool());
+        const int size = boxHeight * FButton.Size / 100;
+        HBITMAP caption = RenderCaptionFace(FButton.Text, size, background, FEditor.Font(),
+                                            FEditor.Resizer(), FEditor.Pool());
+        BITMAP drawn{};
+        if (caption && GetObjectW(caption, sizeof drawn, &drawn)) {
+            // Too wide for the button: drawn again at the size that fits, as the browser remote
+            // does.
+            const int fitted = FittedCaptionSize(size, drawn.bmWidth, boxWidth);
+            HBITMAP smaller =
+                fitted < size ? RenderCaptionFace(FButton.Text, fitted, background, FEditor.Font(),
+                                                  FEditor.Resizer(), FEditor.Pool())
+                              : nullptr;
+            if (smaller) {
+                DeleteObject(caption);
+                caption = smaller;
+            }
+        }
         if (caption) {
             DrawCentred(dc, caption, 1, 1, boxWidth, boxHeight);
             DeleteObject(caption);

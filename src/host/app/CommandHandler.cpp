@@ -62,6 +62,9 @@ void TCommandHandler::HTTPServerCommandGet(const THttpRequest& request, THttpRes
         return;
     } else if (path == "/Exit") {
         reply = ReplyOK;
+    } else if (FWebApi && TWebApi::IsWebApiPath(path)) {
+        FWebApi->Handle(request, response);
+        return;
     } else if (IsWebPath(path)) {
         WebRemote(path, response);
         return;

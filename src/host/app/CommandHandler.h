@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/app/HostActions.h"
+#include "host/app/WebApi.h"
 #include "host/net/HttpRequest.h"
 #include "host/lists/ListReplies.h"
 #include "host/viewer/ViewerBridge.h"
@@ -23,6 +24,8 @@ class TCommandHandler {
     void SetLayoutSource(TLayoutSource source) { FLayoutSource = std::move(source); }
     // This PC's host name, which browsers may use besides its addresses.
     void SetComputerName(std::string name) { FComputerName = std::move(name); }
+    // The browser remote's API under "/web/api/"; without it those paths are 404.
+    void SetWebApi(TWebApi* api) { FWebApi = api; }
 
     // The handler of the HTTP server, for every request.
     void HTTPServerCommandGet(const THttpRequest& request, THttpResponse& response);
@@ -40,6 +43,7 @@ class TCommandHandler {
     IListReplies& FLists;
     IHostActions& FActions;
     TLayoutSource FLayoutSource;
+    TWebApi* FWebApi = nullptr;
     std::string FComputerName;
 };
 

@@ -11,6 +11,7 @@
 #include "catalogue/LocalTime.h"
 #include "base/Path.h"
 #include "host/app/CommandHandler.h"
+#include "host/app/LastError.h"
 #include "layout/LayoutFile.h"
 #include "layout/LayoutStream.h"
 #include "layout/PreparedPictureCache.h"
@@ -37,11 +38,13 @@ class THostImpl {
     explicit THostImpl(const THostPlatform& platform)
         : FPlatform(platform), FIdentity(LookUpHostIdentity()), FCatalogue(platform.Messages),
           FLists(FCatalogue, platform.Lister), FBridge(platform.Viewer, FCatalogue),
+          FWebApi(FBridge, FCatalogue, FLists, platform.Actions),
           FCommands(FBridge, FLists, platform.Actions) {
         FCommands.SetLayoutSource([this] { return RemoconData(); });
         // Loaded by the first request that needs it, then kept: freeing it
         // after each request leaks its runtime's start-up blocks every time.
         KeepImageLibraryLoaded(true);
+        FCommands.SetWebApi(&FWebApi);
         FCommands.SetComputerName(FIdentity.FHostName);
     }
 
@@ -66,11 +69,17 @@ class THostImpl {
         // then finds no viewer and runs the layout's power-off action.
         FBridge.Record().Clear();
     }
-    void LaunchViewer() {
-        FBridge.LaunchViewer(ViewerLaunchRequest(FSettings.TVTestPath, FSettings.TVTestOption,
-                                                 FSettings.AffinityMask));
+    bool LaunchViewer() {
+        const bool started = FBridge.LaunchViewer(ViewerLaunchRequest(
+            FSettings.TVTestPath, FSettings.TVTestOption, FSettings.AffinityMask));
+        if (started)
+            ClearLastError(ViewerLaunchFailedText);
+        else
+            RecordLastError(ViewerLaunchFailedText);
+        return started;
     }
     TWindow GetViewerWindow() { return FBridge.GetViewerWindow(); }
+    TWebApi& WebApi() { return FWebApi; }
 
   private:
     std::string RemoconData();
@@ -88,6 +97,7 @@ class THostImpl {
     TBonDriverManager FCatalogue;
     TListState FLists;
     TViewerBridge FBridge;
+    TWebApi FWebApi;
     TCommandHandler FCommands;
     std::unique_ptr<TEPGInfoManager> FEpgManager;
     // The phone's pictures as last prepared, shared by the requests.
@@ -105,7 +115,15 @@ class THostImpl {
 TStartResult THostImpl::StartServers(const TServerSettings& s) {
     if (Running()) return TStartResult::AlreadyRunning;
     FSettings = s;
-    if (s.TVTestPath.empty() || !FileExists(s.TVTestPath)) return TStartResult::NoViewerPath;
+    if (s.TVTestPath.empty()) return TStartResult::NoViewerPath;
+    // Told, not silently stopped: the user typed a path that looks right
+    // (or names a file that exists) and would otherwise never learn why the
+    // phone's power button starts nothing.
+    if (std::string problem = ViewerPathProblem(s.TVTestPath); !problem.empty()) {
+        FPlatform.Messages.ShowError(problem);
+        return TStartResult::BadViewerPath;
+    }
+    if (!FileExists(s.TVTestPath)) return TStartResult::NoViewerPath;
 
     // The catalogue is only ever reloaded while no server runs.
     FCatalogue.LoadDrivers(FormatCommaText(s.BonDriverPaths));
@@ -236,11 +254,16 @@ void THost::CloseViewer() {
 void THost::PowerButton() {
     FImpl->PowerButton();
 }
-void THost::LaunchViewer() {
-    FImpl->LaunchViewer();
+bool THost::LaunchViewer() {
+    return FImpl->LaunchViewer();
 }
 uintptr_t THost::GetViewerWindow() {
     return FImpl->GetViewerWindow();
+}
+void THost::SetStateSources(std::function<std::optional<int32_t>()> timerMinutes,
+                            TPowerActionSource powerActions) {
+    FImpl->WebApi().SetTimerSource(std::move(timerMinutes));
+    FImpl->WebApi().SetPowerActionSource(std::move(powerActions));
 }
 
 } // namespace qv

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/CommaList.h"
+#include "host/app/PowerActions.h"
 
 namespace qv {
 
@@ -33,9 +35,10 @@ struct TServerSettings {
 enum class TStartResult {
     Started,
     AlreadyRunning,
-    NoViewerPath, // TVTest's path is empty or names no file: silently stopped
-    NoDrivers,    // no BonDriver serves any kind of space: silently stopped
-    PortInUse,    // the HTTP port could not be bound: the user was told
+    NoViewerPath,  // TVTest's path is empty or names no file: silently stopped
+    BadViewerPath, // Windows could not start TVTest from the path as written: the user was told
+    NoDrivers,     // no BonDriver serves any kind of space: silently stopped
+    PortInUse,     // the HTTP port could not be bound: the user was told
 };
 
 // Runs work on the main window's thread and waits for it; the discovery
@@ -82,10 +85,16 @@ class THost {
     // closes TVTest and forgets it.
     void PowerButton();
     // "Power on" without a viewer: starts TVTest with the "TVTest", "Option"
-    // and "AffinityMask" settings taken at the last StartServers.
-    void LaunchViewer();
+    // and "AffinityMask" settings taken at the last StartServers. False (and
+    // recorded as the last error) when it could not be started.
+    bool LaunchViewer();
     // TVTest's main window, searched when not known; 0 when none runs.
     uintptr_t GetViewerWindow();
+    // What the browser remote's state tells besides TVTest's own: the sleep
+    // timer's minutes left and the layout's power actions. Set before the
+    // servers start; both are called on request threads.
+    void SetStateSources(std::function<std::optional<int32_t>()> timerMinutes,
+                         TPowerActionSource powerActions);
 
   private:
     std::unique_ptr<THostImpl> FImpl;

@@ -16,10 +16,11 @@ class IHostActions {
     virtual void PostTimerButton(TWindow viewer) = 0;
     // Without a viewer: "power on" wakes the monitor and starts TVTest ...
     virtual void MonitorOn() = 0;
-    virtual void LaunchViewer() = 0;
+    virtual bool LaunchViewer() = 0; // false when TVTest could not be started
     // ... and "power off" and "timer" run the layout's actions at once.
-    virtual void RunPowerOffAction() = 0;
-    virtual void RunTimerAction() = 0;
+    // False when nothing started ("none", or a program that failed).
+    virtual bool RunPowerOffAction() = 0;
+    virtual bool RunTimerAction() = 0;
 };
 
 // Buttons that act on nothing: a host without a main window (benchmarks, tests).
@@ -28,9 +29,9 @@ class TNoHostActions : public IHostActions {
     void PostPowerButton() override {}
     void PostTimerButton(TWindow) override {}
     void MonitorOn() override {}
-    void LaunchViewer() override {}
-    void RunPowerOffAction() override {}
-    void RunTimerAction() override {}
+    bool LaunchViewer() override { return false; }
+    bool RunPowerOffAction() override { return false; }
+    bool RunTimerAction() override { return false; }
 };
 
 } // namespace qv

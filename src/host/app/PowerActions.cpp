@@ -1,5 +1,7 @@
 #include "host/app/PowerActions.h"
 
+#include "host/app/LastError.h"
+
 namespace qv {
 
 std::string PowerActionCommandLine(int32_t code) {
@@ -15,13 +17,31 @@ std::string PowerActionCommandLine(int32_t code) {
     }
 }
 
-void RunPowerAction(int32_t code, IPowerPlatform& platform) {
+bool RunPowerAction(int32_t code, IPowerPlatform& platform) {
     if (code == POWER_MONITOR_OFF) {
         platform.MonitorOff();
-        return;
+        return true;
     }
     std::string commandLine = PowerActionCommandLine(code);
-    if (!commandLine.empty()) platform.StartHidden(commandLine);
+    if (commandLine.empty()) return false;
+    if (platform.StartHidden(commandLine)) return true;
+    RecordLastError(PowerActionFailedText);
+    return false;
+}
+
+const char* PowerActionName(int32_t code) {
+    switch (code) {
+    case POWER_SHUTDOWN:
+        return "shutdown";
+    case POWER_HIBERNATE:
+        return "hibernate";
+    case POWER_SLEEP:
+        return "sleep";
+    case POWER_MONITOR_OFF:
+        return "monitorOff";
+    default:
+        return "none";
+    }
 }
 
 } // namespace qv

@@ -29,9 +29,9 @@ class IPowerPlatform {
   public:
     virtual ~IPowerPlatform() = default;
     // Starts the command line with its window hidden and without waiting;
-    // the program is looked for in the host's folder first. A failure is
-    // not reported.
-    virtual void StartHidden(const std::string& commandLine) = 0;
+    // the program is looked for in the host's folder first. False when it
+    // could not be started.
+    virtual bool StartHidden(const std::string& commandLine) = 0;
     // WM_SYSCOMMAND, SC_MONITORPOWER, 2 to the host's own window.
     virtual void MonitorOff() = 0;
 };
@@ -39,7 +39,13 @@ class IPowerPlatform {
 // The command line of a code; empty for the codes that start nothing.
 std::string PowerActionCommandLine(int32_t code);
 
-// Carries the action out; codes outside 0 to 4 do nothing.
-void RunPowerAction(int32_t code, IPowerPlatform& platform);
+// Carries the action out; codes outside 0 to 4 do nothing. True when the
+// action started (false for "none" and for a program that could not start,
+// which is recorded as the last error).
+bool RunPowerAction(int32_t code, IPowerPlatform& platform);
+
+// The browser remote's name of the action: "none", "shutdown", "hibernate",
+// "sleep" or "monitorOff" ("none" for codes outside 0 to 4).
+const char* PowerActionName(int32_t code);
 
 } // namespace qv

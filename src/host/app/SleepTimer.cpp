@@ -13,6 +13,7 @@ void TSleepTimer::WMPowerButton() {
     FShell.EnableTimer1(false);
     FShell.EnableTimer2(false);
     FSleepMinutes = 0;
+    FPhase = Idle;
     FShell.CloseAndForgetViewer();
 }
 
@@ -31,6 +32,7 @@ void TSleepTimer::SleepTimerStep(TWindow viewer) {
     FShell.EnableTimer1(false);
     FShell.EnableTimer1(true);
     FShell.EnableTimer2(false);
+    FPhase = Choosing;
 }
 
 void TSleepTimer::Timer1Timer() {
@@ -41,6 +43,18 @@ void TSleepTimer::Timer1Timer() {
     FShell.EnableTimer1(false);
     FShell.EnableTimer2(true);
     FSleepStartTick = FShell.TickCount();
+    FPhase = FSleepMinutes > 0 ? Counting : Idle;
+}
+
+std::optional<int32_t> TSleepTimer::MinutesLeft() const {
+    const int32_t phase = FPhase;
+    const int32_t minutes = FSleepMinutes;
+    if (phase == Idle || minutes <= 0) return std::nullopt;
+    if (phase == Choosing) return minutes;
+    const uint32_t elapsedMs = FShell.TickCount() - FSleepStartTick;
+    const int64_t leftMs = int64_t(minutes) * MinuteMs - elapsedMs;
+    if (leftMs <= 0) return 0;
+    return static_cast<int32_t>((leftMs + MinuteMs - 1) / MinuteMs);
 }
 
 void TSleepTimer::Timer2Timer() {
@@ -60,6 +74,7 @@ void TSleepTimer::Timer2Timer() {
         return;
     }
     FShell.EnableTimer2(false);
+    FPhase = Idle;
     DestroyOsd();
     if (TWindow viewer = FShell.GetViewerWindow()) {
         FShell.PostClose(viewer);

@@ -9,7 +9,9 @@
 // driven by a fake clock in tests.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "host/viewer/ViewerPlatform.h"
 
@@ -68,13 +70,19 @@ class TSleepTimer {
 
     int32_t SleepMinutes() const { return FSleepMinutes; }
     bool OsdShown() const { return FOsdShown; }
+    // The minutes left, rounded up: the length chosen while choosing, then
+    // the countdown; empty while no timer runs. Any thread may ask.
+    std::optional<int32_t> MinutesLeft() const;
 
   private:
+    enum TPhase : int32_t { Idle, Choosing, Counting };
     void DestroyOsd();
 
     ISleepTimerShell& FShell;
-    int32_t FSleepMinutes = 0; // 0: off
-    uint32_t FSleepStartTick = 0;
+    // Written on the main thread only; atomic for MinutesLeft.
+    std::atomic<int32_t> FSleepMinutes{0}; // 0: off
+    std::atomic<uint32_t> FSleepStartTick{0};
+    std::atomic<int32_t> FPhase{Idle};
     bool FOsdShown = false;
 };
 

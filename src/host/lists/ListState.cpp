@@ -40,26 +40,51 @@ void TListState::SetTsFolders(const TStringList& folders) {
 
 std::string TListState::GetChannelListText(int32_t kind) {
     std::lock_guard<std::mutex> lock(FListLock);
-    const int32_t count = FCatalogue.ChannelCount(kind);
-    const bool withGuide = FEpgManager && RefreshGuide();
-    const TLocalTime now = FClock.Now(); // one time for every row
+    bool withGuide = false;
+    const std::vector<TChannelRow> rows = ListedRows(kind, withGuide);
     FChannelMap.clear();
     std::string body;
-    for (int32_t i = 0; i < count; ++i) {
-        const TChannelInfo* c = FCatalogue.GetChannel(kind, i);
-        std::string row = c->FName;
-        if (withGuide) {
-            const std::string programmes = FEpgManager->GetProgrammeText(
-                c->FServiceID, c->FNetworkID, c->FTransportStreamID, now, c->FState3);
-            if (programmes.empty()) continue;
-            row += "<br>" + programmes;
-        }
+    for (const TChannelRow& r : rows) {
         // Counted by rows, not by the body: an empty first name still takes row 0.
         if (!FChannelMap.empty()) body += FormFeed;
-        body += row;
-        FChannelMap.push_back(i);
+        body += r.Channel->FName;
+        if (withGuide) body += "<br>" + ProgrammePairText(r.Programmes);
+        FChannelMap.push_back(r.Position);
     }
     return body;
+}
+
+std::vector<TChannelRow> TListState::ChannelRows(int32_t kind) {
+    std::lock_guard<std::mutex> lock(FListLock);
+    bool withGuide = false;
+    return ListedRows(kind, withGuide);
+}
+
+// With a guide, channels without a programme to show get no row.
+std::vector<TChannelRow> TListState::ListedRows(int32_t kind, bool& withGuide) {
+    const int32_t count = FCatalogue.ChannelCount(kind);
+    withGuide = FEpgManager && RefreshGuide();
+    const TLocalTime now = FClock.Now(); // one time for every row
+    std::vector<TChannelRow> rows;
+    for (int32_t i = 0; i < count; ++i) {
+        TChannelRow row{i, FCatalogue.GetChannel(kind, i), {}};
+        const TChannelInfo& c = *row.Channel;
+        if (withGuide) {
+            row.Programmes = FEpgManager->GetProgrammes(c.FServiceID, c.FNetworkID,
+                                                        c.FTransportStreamID, now, c.FState3);
+            if (!row.Programmes.Current && !row.Programmes.Next) continue;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+TProgrammePair TListState::Programmes(int32_t serviceId, int32_t networkId,
+                                      int32_t transportStreamId, bool hideFreeCA) {
+    std::lock_guard<std::mutex> lock(FListLock);
+    if (!FEpgManager || !RefreshGuide()) return {};
+    return FEpgManager->GetProgrammes(serviceId, networkId, transportStreamId, FClock.Now(),
+                                      hideFreeCA);
 }
 
 // A failed rebuild of the guide is told once: a request that meets a new

@@ -10,6 +10,7 @@
 
 #include "base/CommaList.h"
 #include "catalogue/LocalTime.h"
+#include "host/lists/ChannelGuide.h"
 #include "host/lists/ListReplies.h"
 #include "platform/TextCompare.h"
 
@@ -19,7 +20,7 @@ class TBonDriverManager;
 class TEPGInfoManager;
 class IDirectoryLister;
 
-class TListState : public IListReplies {
+class TListState : public IListReplies, public IChannelGuide {
   public:
     // `compare` orders the file names of a listing (the user locale's order);
     // `clock` gives the time at which the programmes of a channel list are taken.
@@ -41,6 +42,10 @@ class TListState : public IListReplies {
     // Browsing never leaves the allowed folders.
     std::string GetFileListText(int32_t command) override;
 
+    std::vector<TChannelRow> ChannelRows(int32_t kind) override;
+    TProgrammePair Programmes(int32_t serviceId, int32_t networkId, int32_t transportStreamId,
+                              bool hideFreeCA) override;
+
     // For the select paths: the catalogue position of row `row` of the last
     // channel reply. Throws EQuorvaneError when the row is outside the map.
     int32_t ChannelPositionOfRow(int32_t row) override;
@@ -55,7 +60,9 @@ class TListState : public IListReplies {
     std::string BrowseDir();
 
   private:
-    bool RefreshGuide();  // FListLock held; true when there is a guide to show
+    bool RefreshGuide(); // FListLock held; true when there is a guide to show
+    // FListLock held: the rows of the kind; withGuide tells whether they carry programmes.
+    std::vector<TChannelRow> ListedRows(int32_t kind, bool& withGuide);
     void ScanBrowseDir(); // FListLock held
     void MoveTo(const std::string& entry);
     bool IsAllowedFolder(const std::string& entry) const;

@@ -53,9 +53,16 @@ bool IsComputerName(std::string_view name, std::string_view computerName) {
     return rest.empty() || (rest.size() > 1 && rest[0] == '.');
 }
 
-bool IsCrossSite(const THttpRequest& request) {
-    const std::string* site = request.Header("Sec-Fetch-Site");
-    return site && SameText(Trim(*site), "cross-site");
+// Only the page itself ("same-origin") and the user ("none": typed, a
+// bookmark) may send. "same-site" is no sign of the user either: browsers
+// send it from another port of the same host, and a picture sent that way
+// carries no "Origin".
+const char* FetchSiteRefusal(const THttpRequest& request) {
+    const std::string* field = request.Header("Sec-Fetch-Site");
+    if (!field) return nullptr;
+    std::string site = Trim(*field);
+    if (SameText(site, "same-origin") || SameText(site, "none")) return nullptr;
+    return SameText(site, "cross-site") ? "cross-site request" : "request from another site";
 }
 
 // An origin is this server exactly when it is "http://" and the Host field.
@@ -93,7 +100,7 @@ bool IsOwnHostField(std::string_view field, std::string_view computerName) {
 }
 
 const char* BrowserRequestRefusal(const THttpRequest& request, std::string_view computerName) {
-    if (IsCrossSite(request)) return "cross-site request";
+    if (const char* refusal = FetchSiteRefusal(request)) return refusal;
     const std::string* host = request.Header("Host");
     if (host && !IsOwnHostField(Trim(*host), computerName)) return "unknown host name";
     if (IsForeignOrigin(request)) return "request from another site";

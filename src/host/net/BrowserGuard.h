@@ -1,7 +1,9 @@
 // Browsers on the LAN are clients of the command server too, since it serves
 // the browser remote; a page of any other site could then make them press
 // buttons. Such requests are refused before anything is done:
-//   - a cross-site request, told by the browser's "Sec-Fetch-Site";
+//   - a request the browser marks "Sec-Fetch-Site" other than "same-origin"
+//     (the page itself) or "none" (the user): "cross-site", and "same-site",
+//     which another port of the same host gets;
 //   - an "Origin" other than this server as the request's "Host" names it;
 //   - a "Host" that is neither an IP address literal, "localhost", nor this
 //     computer's name with or without a domain suffix: a site whose name was

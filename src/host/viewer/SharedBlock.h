@@ -12,6 +12,8 @@ class TSharedBlockView {
     TSharedBlockView(uint8_t* data, size_t size) : FData(data), FSize(size) {}
 
     bool Valid() const { return FData != nullptr; }
+    const uint8_t* Data() const { return FData; }
+    size_t Size() const { return FSize; }
 
     // Zeroes the string's bytes and its NUL, then copies the UTF-16LE units
     // to offset 0. A string longer than the block is cut to fit.

@@ -12,9 +12,9 @@ TTVTestWaitThread::TTVTestWaitThread(TViewerRecord& record, std::unique_ptr<IPro
       FThread([this] { Execute(); }) {}
 
 TTVTestWaitThread::TTVTestWaitThread(TViewerRecord& record, IViewerPlatform& platform,
-                                     TLaunchRequest request)
-    : FRecord(record), FThread([this, &platform, request = std::move(request)] {
-          Launch(platform, request);
+                                     TLaunchRequest request, TLaunchResult started)
+    : FRecord(record), FThread([this, &platform, request = std::move(request), started] {
+          Launch(platform, request, started);
           FFinished = true;
       }) {}
 
@@ -35,9 +35,11 @@ void TTVTestWaitThread::Execute() {
     FFinished = true;
 }
 
-void TTVTestWaitThread::Launch(IViewerPlatform& platform, const TLaunchRequest& request) {
+void TTVTestWaitThread::Launch(IViewerPlatform& platform, const TLaunchRequest& request,
+                               const TLaunchResult& started) {
     std::unique_ptr<ILaunchedProcess> process =
         platform.StartProcess(request.CommandLine, request.CurrentDir);
+    if (started) started->set_value(process != nullptr);
     if (!process) return; // the next "power on" tries again
     FProcessId = process->ProcessId();
     FRecord.SetProcessId(FProcessId);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +24,9 @@ struct TLaunchRequest {
     uint32_t AffinityMask = 0; // the "AffinityMask" setting; 0 leaves the affinity alone
 };
 
+// Told whether the launched process started, for whoever waits for that.
+using TLaunchResult = std::shared_ptr<std::promise<bool>>;
+
 // The affinity to set: the setting AND the process's mask; 0 when nothing is
 // to be set (no setting, or none of its processors is the process's).
 uint64_t AffinityToApply(uint32_t setting, uint64_t processMask);
@@ -33,8 +37,9 @@ class TTVTestWaitThread {
     TTVTestWaitThread(TViewerRecord& record, std::unique_ptr<IProcessWait> process,
                       uint32_t processId);
     // Launch mode; starts at once. A TVTest that cannot be started is
-    // forgotten silently. The record and the platform must outlive the thread.
-    TTVTestWaitThread(TViewerRecord& record, IViewerPlatform& platform, TLaunchRequest request);
+    // forgotten (and Started told). The record and the platform must outlive the thread.
+    TTVTestWaitThread(TViewerRecord& record, IViewerPlatform& platform, TLaunchRequest request,
+                      TLaunchResult started = nullptr);
     // Stops waiting and joins the thread; TVTest itself runs on.
     ~TTVTestWaitThread();
     TTVTestWaitThread(const TTVTestWaitThread&) = delete;
@@ -44,7 +49,8 @@ class TTVTestWaitThread {
 
   private:
     void Execute();
-    void Launch(IViewerPlatform& platform, const TLaunchRequest& request);
+    void Launch(IViewerPlatform& platform, const TLaunchRequest& request,
+                const TLaunchResult& started);
     // Hands the process to the wait; false when the thread was cancelled meanwhile.
     bool Adopt(std::unique_ptr<IProcessWait> process);
 

@@ -1,9 +1,12 @@
 #include "host/viewer/ViewerBridge.h"
 
+#include <future>
+
 #include "base/Errors.h"
 #include "base/Path.h"
 #include "base/TextConv.h"
 #include "catalogue/BonDriverManager.h"
+#include "host/viewer/ChannelMatch.h"
 #include "host/viewer/FileDropRecord.h"
 #include "host/viewer/ViewerCodes.h"
 
@@ -69,8 +72,12 @@ void TViewerBridge::StartWatch(uint32_t processId) {
     KeepWaitThread(std::make_unique<TTVTestWaitThread>(FRecord, std::move(process), processId));
 }
 
-void TViewerBridge::LaunchViewer(TLaunchRequest request) {
-    KeepWaitThread(std::make_unique<TTVTestWaitThread>(FRecord, FPlatform, std::move(request)));
+bool TViewerBridge::LaunchViewer(TLaunchRequest request) {
+    auto started = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = started->get_future();
+    KeepWaitThread(
+        std::make_unique<TTVTestWaitThread>(FRecord, FPlatform, std::move(request), started));
+    return result.get();
 }
 
 void TViewerBridge::KeepWaitThread(std::unique_ptr<TTVTestWaitThread> thread) {
@@ -92,22 +99,16 @@ std::string TViewerBridge::ReadDriverPath(TWindow viewer) {
     return Utf16ToUtf8(FBlock.ReadString(DriverPathCapacity));
 }
 
-int32_t TViewerBridge::SpaceNumber(const TBonDriverInfo& driver, int32_t kind) const {
-    switch (kind) {
-    case 0:
-        return driver.FTerrestrialSpace;
-    case 1:
-        return driver.FBSSpace;
-    case 2:
-        return driver.FCSSpace;
-    default:
-        return -1;
-    }
+std::optional<TViewerState> TViewerBridge::ReadViewerState(TWindow viewer) {
+    if (!FBlock.Valid()) return std::nullopt;
+    std::lock_guard<std::mutex> lock(FCommandLock);
+    if (SendViewerCommand(viewer, CMD_GET_STATE, 0) != 1) return std::nullopt;
+    return DecodeViewerState(FBlock.Data() + StateOffset, FBlock.Size() - StateOffset);
 }
 
-void TViewerBridge::SelectChannel(int32_t kind, int32_t position) {
+bool TViewerBridge::SelectChannel(int32_t kind, int32_t position) {
     TWindow viewer = GetViewerWindow();
-    if (viewer == 0 || !FBlock.Valid()) return;
+    if (viewer == 0 || !FBlock.Valid()) return false;
     std::lock_guard<std::mutex> lock(FCommandLock);
     const int32_t n = FCatalogue.DriverCount(kind);
     const std::string currentPath = ReadDriverPath(viewer);
@@ -132,13 +133,14 @@ void TViewerBridge::SelectChannel(int32_t kind, int32_t position) {
                 throw EQuorvaneError("channel " + std::to_string(position) +
                                      " is outside the channel list of space " +
                                      std::to_string(kind));
-            FBlock.WriteInt32(TuningSpaceOffset, SpaceNumber(*current, kind));
+            FBlock.WriteInt32(TuningSpaceOffset, SpaceOfKind(*current, kind));
             FBlock.WriteInt32(ChannelOffset, channel->FChannelIndex);
             FPlatform.SleepMs(SwitchSettleMs);
-            if (SendViewerCommand(viewer, CMD_SET_CHANNEL, 0) != 0) return;
+            if (SendViewerCommand(viewer, CMD_SET_CHANNEL, 0) != 0) return true;
         }
         current = nullptr;
     }
+    return false;
 }
 
 void TViewerBridge::SelectFile(int32_t index,

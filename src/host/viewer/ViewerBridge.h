@@ -14,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "catalogue/DriverCatalogue.h"
@@ -21,6 +22,7 @@
 #include "host/viewer/TVTestWaitThread.h"
 #include "host/viewer/ViewerPlatform.h"
 #include "host/viewer/ViewerRecord.h"
+#include "host/viewer/ViewerState.h"
 
 namespace qv {
 
@@ -44,16 +46,21 @@ class TViewerBridge {
 
     // Tunes TVTest to the channel at `position` of the catalogue's list of
     // that kind, switching BonDrivers when the current one cannot. Throws
-    // EQuorvaneError when the position is outside the list.
-    void SelectChannel(int32_t kind, int32_t position);
+    // EQuorvaneError when the position is outside the list. True when TVTest
+    // took the channel.
+    bool SelectChannel(int32_t kind, int32_t position);
+    // The plug-in's state record; empty when the plug-in does not answer the
+    // state command (none, or an older one).
+    std::optional<TViewerState> ReadViewerState(TWindow viewer);
     // Switches TVTest to the pipe BonDriver and drops the file of row
     // `index` of the file list on it. The path comes from filePathOfRow,
     // which throws for a row outside the list.
     void SelectFile(int32_t index, const std::function<std::string(int32_t)>& filePathOfRow);
 
     // Starts TVTest on a wait thread of its own ("power on" without a
-    // viewer); its window is found by a later GetViewerWindow.
-    void LaunchViewer(TLaunchRequest request);
+    // viewer); its window is found by a later GetViewerWindow. Waits until
+    // the process has started: false when it could not be.
+    bool LaunchViewer(TLaunchRequest request);
 
     TViewerRecord& Record() { return FRecord; }
     uint32_t ViewerMsg() const { return FViewerMsg; }
@@ -67,7 +74,6 @@ class TViewerBridge {
     void StartWatch(uint32_t processId);
     void KeepWaitThread(std::unique_ptr<TTVTestWaitThread> thread);
     std::string ReadDriverPath(TWindow viewer); // FCommandLock held
-    int32_t SpaceNumber(const TBonDriverInfo& driver, int32_t kind) const;
 
     IViewerPlatform& FPlatform;
     const IDriverCatalogue& FCatalogue;

@@ -35,11 +35,13 @@ TMainFormPower::TMainFormPower(HWND mainWindow, THost& host, TMainWindowActions&
       FPowerPlatform(mainWindow, ProgramDir()), FSleepTimer(*this) {
     // Run on request threads; all they touch lives until the servers have stopped.
     THost* launcher = &host;
-    actions.OnLaunchViewer = [launcher] { launcher->LaunchViewer(); };
+    actions.OnLaunchViewer = [launcher] { return launcher->LaunchViewer(); };
     actions.OnRunPowerOffAction = [this] {
-        RunPowerAction(FLayout().PowerOffAction, FPowerPlatform);
+        return RunPowerAction(FLayout().PowerOffAction, FPowerPlatform);
     };
-    actions.OnRunTimerAction = [this] { RunPowerAction(FLayout().TimerAction, FPowerPlatform); };
+    actions.OnRunTimerAction = [this] {
+        return RunPowerAction(FLayout().TimerAction, FPowerPlatform);
+    };
 }
 
 TMainFormPower::~TMainFormPower() {

@@ -48,6 +48,9 @@ class TMainFormPower : public ISleepTimerShell {
     void Pause(int milliseconds) override;
     void RunTimerAction() override;
 
+    // Any thread: the sleep timer's minutes left, rounded up; empty when none runs.
+    std::optional<int32_t> TimerMinutesLeft() const { return FSleepTimer.MinutesLeft(); }
+
   private:
     void Timer1Timer() { FSleepTimer.Timer1Timer(); }
     void Timer2Timer() { FSleepTimer.Timer2Timer(); }

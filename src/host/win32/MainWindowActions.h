@@ -20,21 +20,19 @@ class TMainWindowActions : public IHostActions {
   public:
     explicit TMainWindowActions(HWND mainWindow) : FMainWindow(mainWindow) {}
 
-    std::function<void()> OnLaunchViewer;
-    std::function<void()> OnRunPowerOffAction;
-    std::function<void()> OnRunTimerAction;
+    std::function<bool()> OnLaunchViewer;
+    std::function<bool()> OnRunPowerOffAction;
+    std::function<bool()> OnRunTimerAction;
 
     void PostPowerButton() override;
     void PostTimerButton(TWindow viewer) override;
     void MonitorOn() override;
-    void LaunchViewer() override { Call(OnLaunchViewer); }
-    void RunPowerOffAction() override { Call(OnRunPowerOffAction); }
-    void RunTimerAction() override { Call(OnRunTimerAction); }
+    bool LaunchViewer() override { return Call(OnLaunchViewer); }
+    bool RunPowerOffAction() override { return Call(OnRunPowerOffAction); }
+    bool RunTimerAction() override { return Call(OnRunTimerAction); }
 
   private:
-    static void Call(const std::function<void()>& f) {
-        if (f) f();
-    }
+    static bool Call(const std::function<bool()>& f) { return f && f(); }
     HWND FMainWindow;
 };
 

@@ -70,3 +70,23 @@ TEST(PreviewGeometry, PercentRoundsHalfUp) {
 }
 
 } // namespace
+
+TEST(PreviewGeometry, ACaptionShrinksToFitItsButtonButNotBelowHalfItsSize) {
+    struct Case {
+        int size, width, boxWidth, fitted;
+    } cases[] = {
+        {18, 40, 53, 18}, // fits: unchanged
+        {18, 49, 53, 18}, // exactly the room (53 less 2 x 2)
+        {18, 72, 53, 12}, // 18 x 49 / 72 = 12.25, rounded down so that it fits
+        {18, 50, 53, 17}, // one pixel too wide
+        {18, 200, 53, 9}, // never below half the size: cut then
+        {17, 200, 53, 9}, // half rounded up
+        {18, 72, 3, 9},   // no room at all
+        {0, 72, 53, 0},   // nothing to draw
+        {2000000000, 2000000000, 1000, 1000000000}, // no 32-bit overflow
+        {60, 2000000000, 2000000000, 59},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qv::FittedCaptionSize(c.size, c.width, c.boxWidth), c.fitted)
+            << c.size << " " << c.width << " " << c.boxWidth;
+}

@@ -1,6 +1,7 @@
 #include "FakeTVTest.h"
 
 #include <algorithm>
+#include <cstring>
 
 TFakeTVTest::TFakeTVTest() {
     Param.Callback = Callback;
@@ -33,6 +34,13 @@ LRESULT TFakeTVTest::On(UINT message, LPARAM lParam1, LPARAM lParam2) {
     case TVTest::MESSAGE_ONCONTROLLERBUTTONDOWN:
         request.Text = reinterpret_cast<const wchar_t*>(lParam1);
         break;
+    case TVTest::MESSAGE_GETCURRENTCHANNELINFO: {
+        auto* info = reinterpret_cast<TVTest::ChannelInfo*>(lParam1);
+        const DWORD size = std::min<DWORD>(info->Size, sizeof Channel);
+        std::memcpy(reinterpret_cast<char*>(info) + sizeof(DWORD),
+                    reinterpret_cast<const char*>(&Channel) + sizeof(DWORD), size - sizeof(DWORD));
+        break;
+    }
     case TVTest::MESSAGE_GETDRIVERFULLPATHNAME: {
         wchar_t* buffer = reinterpret_cast<wchar_t*>(lParam1);
         std::copy(DriverPath.begin(), DriverPath.end(), buffer);

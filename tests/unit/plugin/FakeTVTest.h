@@ -22,6 +22,8 @@ class TFakeTVTest {
     std::vector<TRequest> Requests;
     std::map<UINT, LRESULT> Answers; // requests not listed are answered TRUE
     std::wstring DriverPath = L"C:\\TVTest\\BonDriver_X.dll";
+    // Message 4 copies as much of it as the caller's Size asks for.
+    TVTest::ChannelInfo Channel{};
 
     TVTest::EventCallbackFunc EventCallback = nullptr;
     void* EventClientData = nullptr;

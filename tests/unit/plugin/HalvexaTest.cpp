@@ -32,6 +32,7 @@ class TBlock {
         std::memcpy(view_, text.c_str(), (text.size() + 1) * 2);
     }
     std::wstring ReadString() const { return reinterpret_cast<const wchar_t*>(view_); }
+    const char* View() const { return view_; }
     void Fill(char byte) { std::memset(view_, byte, SharedBlockSize); }
     void WriteInts(int32_t a, int32_t b) {
         std::memcpy(view_, &a, 4);
@@ -181,7 +182,8 @@ TEST_P(HalvexaResults, AnswerFollowsTVTest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, HalvexaResults,
-    testing::Values(TResultCase{CMD_BUTTON_DOWN, 1, TVTest::MESSAGE_ONCONTROLLERBUTTONDOWN, 0},
+    testing::Values(TResultCase{CMD_BUTTON_DOWN, 1, TVTest::MESSAGE_ONCONTROLLERBUTTONDOWN, 1},
+                    TResultCase{CMD_BUTTON_DOWN, 0, TVTest::MESSAGE_ONCONTROLLERBUTTONDOWN, 0},
                     TResultCase{CMD_CLOSE, 1, TVTest::MESSAGE_CLOSE, 1},
                     TResultCase{CMD_CLOSE, 7, TVTest::MESSAGE_CLOSE, 1},
                     TResultCase{CMD_CLOSE, 0, TVTest::MESSAGE_CLOSE, 0},
@@ -194,7 +196,64 @@ INSTANTIATE_TEST_SUITE_P(
                     TResultCase{CMD_SET_CHANNEL, 0, TVTest::MESSAGE_SETCHANNEL, 0},
                     TResultCase{CMD_SET_VOLUME, 1, TVTest::MESSAGE_SETVOLUME, 1},
                     TResultCase{CMD_SET_VOLUME, 0, TVTest::MESSAGE_SETVOLUME, 0},
-                    TResultCase{0, 0, 0, 0}, TResultCase{7, 0, 0, 0}));
+                    TResultCase{0, 0, 0, 0}, TResultCase{8, 0, 0, 0}));
+
+// The state record: each part from its own message, the name cut to fit,
+// and the service id kept only while the channel file's service is watched.
+struct TStateCase {
+    LRESULT volume, fullScreen, channelKnown, watched;
+    int32_t volumeOut, mutedOut, fullScreenOut, spaceOut, channelOut, serviceOut;
+};
+
+class HalvexaState : public Halvexa, public testing::WithParamInterface<TStateCase> {};
+
+TEST_P(HalvexaState, OneRecordFromMessages4_6_25_29) {
+    const TStateCase& c = GetParam();
+    tvtest.Answers[TVTest::MESSAGE_GETVOLUME] = c.volume;
+    tvtest.Answers[TVTest::MESSAGE_GETFULLSCREEN] = c.fullScreen;
+    tvtest.Answers[TVTest::MESSAGE_GETCURRENTCHANNELINFO] = c.channelKnown;
+    tvtest.Answers[TVTest::MESSAGE_GETSERVICE] = c.watched;
+    tvtest.Channel.Space = 2;
+    tvtest.Channel.Channel = 13;
+    tvtest.Channel.NetworkID = 7;
+    tvtest.Channel.TransportStreamID = 24608;
+    tvtest.Channel.ServiceIndex = 1;
+    tvtest.Channel.ServiceID = 211;
+    for (size_t i = 0; i < 64; ++i) // no NUL in TVTest's record
+        tvtest.Channel.szChannelName[i] = L'あ';
+    Enable();
+    TBlock block;
+    block.Fill('\x5A');
+    ASSERT_EQ(Send(CMD_GET_STATE), 1);
+
+    ViewerStateRecord r;
+    std::memcpy(&r, block.View(), sizeof r);
+    EXPECT_EQ(r.Size, sizeof r);
+    EXPECT_EQ(r.Volume, c.volumeOut);
+    EXPECT_EQ(r.Muted, c.mutedOut);
+    EXPECT_EQ(r.FullScreen, c.fullScreenOut);
+    EXPECT_EQ(r.Space, c.spaceOut);
+    EXPECT_EQ(r.Channel, c.channelOut);
+    EXPECT_EQ(r.ServiceId, c.serviceOut);
+    if (c.channelKnown) {
+        EXPECT_EQ(r.NetworkId, 7);
+        EXPECT_EQ(r.TransportStreamId, 24608);
+        EXPECT_EQ(std::u16string(r.ChannelName), std::u16string(63, u'あ'));
+    } else {
+        EXPECT_EQ(r.ChannelName[0], u'\0');
+    }
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(r.DriverPath)), tvtest.DriverPath);
+    // TvtPlay does not answer here (no window): no playback.
+    EXPECT_EQ(r.TvtPlay, 0);
+    EXPECT_EQ(r.Duration, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HalvexaState,
+                         testing::Values(TStateCase{MAKELONG(35, 0), 0, 1, 1, 35, 0, 0, 2, 13, 211},
+                                         TStateCase{MAKELONG(80, 1), 1, 1, -1, 80, 1, 1, 2, 13,
+                                                    211},
+                                         TStateCase{MAKELONG(100, 0), 0, 1, 0, 100, 0, 0, 2, 13, 0},
+                                         TStateCase{0, 0, 0, 1, 0, 0, 0, -1, -1, 0}));
 
 TEST_F(Halvexa, ButtonDownNamesTheControllerAndPassesTheIndex) {
     Enable();

@@ -25,7 +25,7 @@ void SendMonitorPower(HWND mainWindow, LPARAM state) {
                         MonitorSendTimeoutMs, &result);
 }
 
-void TWin32PowerPlatform::StartHidden(const std::string& commandLine) {
+bool TWin32PowerPlatform::StartHidden(const std::string& commandLine) {
     // Our own folder first, by full path: suspend.exe is delivered beside
     // the program, and nothing of the same name elsewhere may win.
     const std::string beside = JoinPath(FFirstFolder, ProgramName(commandLine));
@@ -41,9 +41,10 @@ void TWin32PowerPlatform::StartHidden(const std::string& commandLine) {
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(application.empty() ? nullptr : application.c_str(), writable.data(),
                         nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &si, &pi))
-        return;
+        return false;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+    return true;
 }
 
 void TWin32PowerPlatform::MonitorOff() {

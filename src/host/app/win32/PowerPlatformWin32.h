@@ -16,7 +16,7 @@ class TWin32PowerPlatform : public IPowerPlatform {
     TWin32PowerPlatform(HWND mainWindow, std::string firstFolder)
         : FMainWindow(mainWindow), FFirstFolder(std::move(firstFolder)) {}
 
-    void StartHidden(const std::string& commandLine) override;
+    bool StartHidden(const std::string& commandLine) override;
     void MonitorOff() override;
 
   private:

@@ -1,6 +1,7 @@
 #include "host/viewer/win32/ViewerPlatformWin32.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/TextConv.h"
@@ -159,6 +160,13 @@ TWin32ViewerPlatform::StartProcess(const std::string& commandLine, const std::st
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
                         nullptr, dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
+        // The phone has its "OK" already; the reason goes to the debug output
+        // (DebugView shows it), as no log file is kept.
+        const DWORD error = GetLastError();
+        const std::wstring report = L"Quorvane: TVTestを起動できません (エラー " +
+                                    std::to_wstring(error) + L"): " + line + L" (フォルダ: " + dir +
+                                    L")\n";
+        OutputDebugStringW(report.c_str());
         CloseHandle(cancel);
         return nullptr;
     }

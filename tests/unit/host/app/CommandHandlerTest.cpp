@@ -53,9 +53,19 @@ class TFakeActions : public IHostActions {
         Calls.push_back("post timer " + std::to_string(viewer));
     }
     void MonitorOn() override { Calls.push_back("monitor on"); }
-    void LaunchViewer() override { Calls.push_back("launch"); }
-    void RunPowerOffAction() override { Calls.push_back("power-off action"); }
-    void RunTimerAction() override { Calls.push_back("timer action"); }
+    bool Launches = true;
+    bool LaunchViewer() override {
+        Calls.push_back("launch");
+        return Launches;
+    }
+    bool RunPowerOffAction() override {
+        Calls.push_back("power-off action");
+        return true;
+    }
+    bool RunTimerAction() override {
+        Calls.push_back("timer action");
+        return true;
+    }
 };
 
 class CommandHandlerTest : public ::testing::Test {

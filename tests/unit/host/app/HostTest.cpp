@@ -14,6 +14,7 @@
 
 #include "FakeViewer.h"
 #include "HttpTestClient.h"
+#include "host/app/ViewerLaunch.h"
 #include "catalogue/ChannelFiles.h"
 #include "host/net/Discovery.h"
 #include "host/net/Socket.h"
@@ -86,6 +87,20 @@ TEST_F(HostTest, StaysStoppedSilentlyWithoutViewerOrDrivers) {
     EXPECT_EQ(FHost.StartServers(s), TStartResult::NoDrivers);
     EXPECT_FALSE(FHost.Running());
     EXPECT_TRUE(FMessages.Errors.empty());
+}
+
+// A path that names a file here but that Windows would not start TVTest
+// from: the power button would answer OK and start nothing.
+TEST_F(HostTest, AViewerPathWindowsCannotStartIsToldAndLeavesTheServersStopped) {
+    TServerSettings s = Settings();
+    s.TVTestPath = FDir.Write("%TVTEST%.exe", "MZ");
+    EXPECT_EQ(FHost.StartServers(s), TStartResult::BadViewerPath);
+    s.TVTestPath = '"' + Settings().TVTestPath + '"';
+    EXPECT_EQ(FHost.StartServers(s), TStartResult::BadViewerPath);
+    EXPECT_FALSE(FHost.Running());
+    ASSERT_EQ(FMessages.Errors.size(), 2u);
+    EXPECT_EQ(FMessages.Errors[0], ViewerPathProblem(FDir.Path("%TVTEST%.exe")));
+    EXPECT_EQ(FMessages.Errors[1], ViewerPathProblem(s.TVTestPath));
 }
 
 TEST_F(HostTest, ServesThePhoneUntilStopped) {

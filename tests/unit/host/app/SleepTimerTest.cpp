@@ -219,6 +219,37 @@ TEST_F(SleepTimerTest, APressInTheFinalMinutesGoesOnFromTheLengthChosen) {
               int64_t(start + 28 * Minute + 5 * Second + 60 * Minute + 3000));
 }
 
+// What the browser remote shows: nothing while off, the length while
+// choosing, then the minutes left rounded up, and nothing once it is over.
+TEST_F(SleepTimerTest, MinutesLeftFollowTheChoiceAndTheCountdown) {
+    using Left = std::optional<int32_t>;
+    EXPECT_EQ(FTimer.MinutesLeft(), Left());
+    Press();
+    Press();
+    EXPECT_EQ(FTimer.MinutesLeft(), Left(60));
+    FShell.Advance(5 * Second);
+    EXPECT_EQ(FTimer.MinutesLeft(), Left(60));
+    FShell.Advance(1);
+    EXPECT_EQ(FTimer.MinutesLeft(), Left(60)); // 59:59.999 left
+    FShell.Advance(Minute - 1);
+    EXPECT_EQ(FTimer.MinutesLeft(), Left(59));
+    FShell.Advance(58 * Minute + 30 * Second);
+    EXPECT_EQ(FTimer.MinutesLeft(), Left(1));
+    FShell.Advance(10 * Minute);
+    EXPECT_EQ(FTimer.MinutesLeft(), Left());
+    ASSERT_EQ(FShell.Log().back(), "timer action");
+
+    // Chosen off, and ended by the power button: nothing either.
+    for (int i = 0; i < 7; ++i)
+        Press();
+    FShell.Advance(5 * Second);
+    EXPECT_EQ(FTimer.MinutesLeft(), Left());
+    ChooseThirtyMinutes();
+    EXPECT_EQ(FTimer.MinutesLeft(), Left(30));
+    FTimer.WMPowerButton();
+    EXPECT_EQ(FTimer.MinutesLeft(), Left());
+}
+
 // The countdown starts one minute before the tick count wraps to 0: whole
 // minutes are counted across the wrap as if it were not there.
 class SleepTimerWrapTest : public SleepTimerTest {

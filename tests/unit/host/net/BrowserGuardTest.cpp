@@ -100,8 +100,7 @@ TEST(BrowserGuardTest, RequestsThatPass) {
         "Host: 192.168.1.5:45000\r\nOrigin: http://192.168.1.5:45000\r\n",
         "Host: MYPC:45000\r\nOrigin: http://mypc:45000\r\n",
         "Host: [::1]:45000\r\nOrigin: http://[::1]:45000\r\n",
-        // Another port of the same host is the same site; no Origin came with it.
-        "Host: 192.168.1.5:45000\r\nSec-Fetch-Site: same-site\r\n",
+        "Host: 192.168.1.5:45000\r\nSec-Fetch-Site:  Same-Origin \r\n",
     };
     for (const char* lines : passing)
         EXPECT_EQ(RefusalOf(lines), nullptr) << lines;
@@ -115,6 +114,17 @@ TEST(BrowserGuardTest, RequestsThatAreRefused) {
         {"Host: 192.168.1.5:45000\r\nSec-Fetch-Site: cross-site\r\n", "cross-site request"},
         {"Host: 192.168.1.5:45000\r\nSec-Fetch-Site: Cross-Site\r\n", "cross-site request"},
         {"Sec-Fetch-Site: cross-site\r\n", "cross-site request"},
+        // A page on another port of the same host: its pictures and forms
+        // come without an Origin, marked only as the same site.
+        {"Host: 127.0.0.1:45000\r\nSec-Fetch-Site: same-site\r\n", "request from another site"},
+        {"Host: localhost:45000\r\nSec-Fetch-Site: SAME-SITE\r\n", "request from another site"},
+        {"Host: 192.168.1.5:45000\r\nSec-Fetch-Site: same-site\r\nOrigin: "
+         "http://192.168.1.5:45000\r\n",
+         "request from another site"},
+        // A value no browser sends is no sign of the page either.
+        {"Host: 192.168.1.5:45000\r\nSec-Fetch-Site: \r\n", "request from another site"},
+        {"Host: 192.168.1.5:45000\r\nSec-Fetch-Site: same-origin, none\r\n",
+         "request from another site"},
         {"Host: 192.168.1.5:45000\r\nOrigin: http://evil.example\r\n", "request from another site"},
         {"Host: 192.168.1.5:45000\r\nOrigin: null\r\n", "request from another site"},
         {"Host: 192.168.1.5:45000\r\nOrigin: https://192.168.1.5:45000\r\n",

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -39,6 +40,9 @@ class TFakeViewerPlatform : public IViewerPlatform {
     // Tuning spaces (as sent at offset 0) whose CMD_SET_CHANNEL answers 0.
     std::set<int32_t> RefusedSpaces;
     bool PluginLoaded = true;
+    bool PluginAnswersState = true; // false: a plug-in that predates CMD_GET_STATE
+    // What CMD_GET_STATE writes (Size is filled in).
+    ViewerStateRecord State = {0, 50, 0, 0, 0, 14, 1024, 32736, 32736, 0, 0, 0, u"ＮＨＫ", u""};
     bool TvtPlayLoaded = true;
     int32_t Duration = 3600000;
     int32_t Position = 1234;
@@ -220,7 +224,17 @@ inline intptr_t TFakeViewerPlatform::PlugIn(int32_t code, intptr_t lParam) {
     switch (code) {
     case CMD_BUTTON_DOWN:
         Write("button " + std::to_string(lParam));
-        return 0;
+        return 1;
+    case CMD_GET_STATE: {
+        Write("state");
+        if (!PluginAnswersState) return 0;
+        ViewerStateRecord record = State;
+        record.Size = sizeof record;
+        const std::u16string path = Utf8ToUtf16(DriverPath).substr(0, DriverPathCapacity - 1);
+        std::copy(path.begin(), path.end(), record.DriverPath);
+        std::memcpy(FBlock.data() + StateOffset, &record, sizeof record);
+        return 1;
+    }
     case CMD_CLOSE:
         Write("close");
         return 1;

@@ -128,7 +128,7 @@ TEST(LaunchedViewerTest, TheBridgeFindsTheLaunchedProcesssWindowAlone) {
     TFakeViewerPlatform platform;
     TFakeCatalogue catalogue;
     TViewerBridge bridge(platform, catalogue);
-    bridge.LaunchViewer({"TVTest.exe", "", 0});
+    EXPECT_TRUE(bridge.LaunchViewer({"TVTest.exe", "", 0})); // answered once it has started
     ASSERT_TRUE(Eventually([&] { return bridge.Record().ProcessId() == 100; }));
     EXPECT_EQ(bridge.GetViewerWindow(), 0u); // its window is not up yet
 
@@ -140,6 +140,15 @@ TEST(LaunchedViewerTest, TheBridgeFindsTheLaunchedProcesssWindowAlone) {
 
     platform.EndProcess(100);
     ASSERT_TRUE(Eventually([&] { return bridge.Record().Window() == 0; }));
+}
+
+TEST(LaunchedViewerTest, AStartThatFailsIsToldToTheCaller) {
+    TFakeViewerPlatform platform;
+    TFakeCatalogue catalogue;
+    TViewerBridge bridge(platform, catalogue);
+    platform.CanStartProcesses = false;
+    EXPECT_FALSE(bridge.LaunchViewer({"TVTest.exe", "", 0}));
+    EXPECT_EQ(bridge.Record().ProcessId(), 0u);
 }
 
 } // namespace
