@@ -2,9 +2,10 @@
 // (512 x 512 RGBA PNGs, layout Width 1080) read from remocon.dat, built into
 // the layout stream and sent through the real HTTP server on loopback, one
 // request after another. The whole request, with the build's pool at 1 worker
-// and at one worker per processor the process may use, cold (every request
-// with an empty cache of prepared pictures, as the first one after start-up)
-// and warm (the cache shared by the requests, as the host keeps it):
+// and at one worker per processor the process may use, cold (nothing
+// prepared anywhere), after a start (the memory cache empty, the store of
+// prepared pictures on disk filled) and warm (the memory cache shared by the
+// requests, as the host keeps it):
 //
 //   layout_bench [--grain] [ROUNDS]   (default 21 rounds; --grain: photograph-like pictures)
 //   taskset -c 0,1 layout_bench  the 2-core case of the target (under 60 ms)
@@ -33,8 +34,13 @@
 #include "layout/LayoutFile.h"
 #include "layout/LayoutStream.h"
 #include "layout/PreparedPictureCache.h"
+#include "layout/PreparedPictureStore.h"
 #include "platform/File.h"
 #include "platform/UserMessages.h"
+#include "StbReference.h"
+#ifdef QV_BENCH_VIPS
+#include "VipsPeer.h"
+#endif
 
 using namespace qv;
 using TClock = std::chrono::steady_clock;
@@ -176,10 +182,15 @@ int main(int argc, char** argv) {
         PictureCount, PictureSide, PictureSide,
         double(std::filesystem::file_size(path)) / 1048576.0, all, rounds);
 
+    // Cold: nothing prepared anywhere. After a start: the memory cache
+    // empty, the store on disk filled (by the first request of the case).
+    // Warm: the memory cache shared by the requests, as the host keeps it.
+    enum class TCase { Cold, AfterStart, Warm };
     int32_t processors = 1;
-    bool warm = false;
+    TCase mode = TCase::Cold;
     constexpr size_t CacheBytes = 32u << 20; // as the host's
     TPreparedPictureCache shared(CacheBytes);
+    TPreparedPictureStore store((dir / "cache").string(), PicturePreparationVersion);
     THttpServer server([&](const THttpRequest& request, THttpResponse& response) {
         if (request.Path != "/GetRemoconData") throw EReadError("unknown path");
         TPreparedPictureCache fresh(CacheBytes);
@@ -187,22 +198,24 @@ int main(int argc, char** argv) {
         setup.ProgramDir = ProgramDir();
         setup.Messages = &messages;
         setup.Processors = processors;
-        setup.Pictures = warm ? &shared : &fresh;
+        setup.Pictures = mode == TCase::Warm ? &shared : &fresh;
+        setup.Store = mode == TCase::AfterStart ? &store : nullptr;
         response.ContentType = "application/octet-stream";
         response.Body = LayoutStreamOfFile(path, setup);
     });
     if (!server.Start(0)) return 1;
 
     std::string first;
-    for (bool w : {false, true})
+    const char* names[] = {"cold", "after a start (store filled)", "warm"};
+    for (TCase c : {TCase::Cold, TCase::AfterStart, TCase::Warm})
         for (int32_t n : {1, all}) {
             processors = n;
-            warm = w;
+            mode = c;
             std::string body;
             const TStats s = Time(rounds, [&] { body = Request(server.Port()); });
             if (body.empty()) return 1;
             if (first.empty()) first = body;
-            Print(std::string(w ? "warm" : "cold") + " request, " + std::to_string(n) +
+            Print(std::string(names[int(c)]) + " request, " + std::to_string(n) +
                       (n == 1 ? " worker" : " workers"),
                   s);
             if (body != first) std::printf("  the stream differs from the first one!\n");
@@ -227,6 +240,10 @@ int main(int argc, char** argv) {
     TLayout loaded;
     LoadLayout(path, loaded);
     std::vector<uint8_t> png;
+    Print("pictures in turn, one thread", Time(rounds, [&] {
+              for (const auto& b : loaded.Buttons)
+                  PreparePicture(*b->PictureFile, b->Size, loaded.Header, *resizer, nullptr, png);
+          }));
     Print("pictures in turn, each over a pool of " + std::to_string(all), Time(rounds, [&] {
               for (const auto& b : loaded.Buttons)
                   PreparePicture(*b->PictureFile, b->Size, loaded.Header, *resizer, &pool, png);
@@ -238,6 +255,28 @@ int main(int argc, char** argv) {
                   AlignedFree(image.Pixels);
               }
           }));
+    Print("decoding alone with stb_image, one thread", Time(rounds, [&] {
+              for (const auto& b : loaded.Buttons)
+                  sink = sink ^ qvtest::StbDecode(*b->PictureFile).Samples.size();
+          }));
+#ifdef QV_BENCH_VIPS
+    // The same 40 resized PNGs from libvips: decoded, on a 512 x 640 canvas,
+    // scaled in linear light with Lanczos-2 to 129 x 162, PNG at level 1.
+    for (int32_t threads : {1, all}) {
+        size_t bytes = 0;
+        const TStats s = Time(rounds, [&] {
+            bytes = 0;
+            for (const auto& b : loaded.Buttons) {
+                if (!qvbench::VipsPreparePicture(*b->PictureFile, 640, 129, 162, 1, threads, png))
+                    std::printf("  libvips failed!\n");
+                bytes += png.size();
+            }
+        });
+        Print("libvips, the same 40 PNGs, " + std::to_string(threads) + " thread(s), " +
+                  std::to_string(bytes / 1024) + " KiB",
+              s);
+    }
+#endif
     // The scaled pictures, made once, to time their encoding alone.
     std::vector<TImageData> scaled;
     for (const auto& b : loaded.Buttons) {

@@ -2,32 +2,18 @@
 // back to 8-bit sRGB. The operation cache is off so every run does the work.
 #include <vips/vips.h>
 
+#include "VipsSession.h"
+
 #include <cstring>
 
 #include "Peers.h"
 
 namespace qvbench {
 
-namespace {
-bool Started() {
-    static const bool ok = VIPS_INIT("resize_bench") == 0;
-    if (ok) vips_cache_set_max(0);
-    return ok;
-}
-
-// Drops its reference when it goes out of scope.
-struct TRef {
-    VipsImage* Image = nullptr;
-    ~TRef() {
-        if (Image) g_object_unref(Image);
-    }
-};
-} // namespace
-
 bool VipsResize(const TPicture& src, TPicture& dst, int32_t threads) {
-    if (!Started()) return false;
+    if (!VipsStarted("resize_bench")) return false;
     vips_concurrency_set(threads);
-    TRef in, linear, resized, encoded;
+    TVipsRef in, linear, resized, encoded;
     in.Image = vips_image_new_from_memory(src.Samples.data(), src.Samples.size(), src.Width,
                                           src.Height, src.Channels, VIPS_FORMAT_UCHAR);
     if (!in.Image) return false;

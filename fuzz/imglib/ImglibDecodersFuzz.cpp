@@ -9,6 +9,8 @@
 #include "platform/AlignedAlloc.h"
 #include "base/Errors.h"
 #include "imaging/Imgrw.h"
+#include "PngGuard.h"
+#include "StbReference.h"
 #include "imglib/CodecApi.h"
 
 namespace {
@@ -69,6 +71,28 @@ void Decoded(bool ok, const qv::TImageData& image, bool roundTrip) {
     qv::AlignedFree(image.Pixels);
 }
 
+// The library's own PNG decoder against stb_image, which it replaced: a
+// picture it decodes is stb's picture, sample for sample. (It may refuse
+// damage stb decodes into noise.) Palette pictures are left out: stb reads
+// past a short palette into memory it never set.
+void SameAsStb(const uint8_t* data, size_t size, const qv::TImageData& image) {
+    if (size < 26 || data[25] == 3) return;
+    std::vector<uint8_t> bytes(data, data + size);
+    if (qv::imglib::PngHasEmptyDataChunk(data, size)) // stb's own fault, mended as the library does
+        bytes = qv::imglib::PngWithoutEmptyDataChunks(data, size);
+    const qvtest::TStbPicture stb = qvtest::StbDecode(bytes);
+    Check(stb.Decoded && stb.Width == image.Width && stb.Height == image.Height &&
+          stb.Channels == image.Channels);
+    for (int32_t y = 0; y < image.Height; ++y)
+        for (int32_t x = 0; x < image.Width; ++x)
+            for (int32_t c = 0; c < image.Channels; ++c) {
+                const int32_t from = image.Channels >= 3 && c < 3 ? 2 - c : c;
+                Check(image.Pixels[size_t(image.Height - 1 - y) * image.Stride +
+                                   size_t(x) * image.Channels + c] ==
+                      stb.Samples[(size_t(y) * image.Width + x) * image.Channels + from]);
+            }
+}
+
 void FormatTests(const uint8_t* data, size_t size) {
     qv::TByteReader stream(data, size);
     try {
@@ -95,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Small pictures also go through the writer; large ones would only slow the search.
     qv::TPngReadBlock png{};
     const bool pngOk = read_png(&png, data, size) != 0;
+    if (pngOk) SameAsStb(data, size, png.Image);
     Decoded(pngOk, png.Image, pngOk && int64_t(png.Image.Width) * png.Image.Height <= 4096);
     qv::TJpegReadBlock jpeg{};
     jpeg.InkChannels = 1;

@@ -88,6 +88,8 @@ void DecodeImage(const std::vector<uint8_t>& stream, TImageData& image);
 // The same for a dropped file: formats other than PNG and JPEG only when the
 // library's general decoder says it takes the file. False when nothing did.
 bool DecodeImageFile(const std::string& path, TImageData& image);
+// The same for the bytes already read from the file at `path`.
+bool DecodeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, TImageData& image);
 
 // ---- Conversions (ImgrwConvert.cpp), in place ----
 

@@ -153,7 +153,11 @@ void DecodeImage(const std::vector<uint8_t>& stream, TImageData& image) {
 
 bool DecodeImageFile(const std::string& path, TImageData& image) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
+    return ReadWholeFile(path, bytes) && DecodeFileBytes(path, bytes, image);
+}
+
+bool DecodeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes,
+                     TImageData& image) {
     const TFormat format = DetectFormat(bytes);
     bool decoded = false;
     switch (format) {

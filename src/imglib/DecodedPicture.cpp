@@ -25,31 +25,46 @@ bool PictureSizeAllowed(int64_t width, int64_t height, int32_t channels) {
 
 bool DeliverPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t channels,
                     size_t stride, TSampleOrder order, TImageData& out, const char* where) {
+    TPictureRows rows;
+    if (!rows.Begin(width, height, channels, where)) return false;
+    for (int32_t y = 0; y < height; ++y)
+        rows.PutRow(y, pixels + size_t(y) * stride, order);
+    rows.Finish(out);
+    return true;
+}
+
+bool TPictureRows::Begin(int32_t width, int32_t height, int32_t channels, const char* where) {
     if (!PictureSizeAllowed(width, height, channels)) {
         Log(where, "picture size or channel count not supported");
         return false;
     }
-    const int32_t outStride = Stride8(width, channels);
     // The resampler reads rows in groups of up to 4: room for the height
     // rounded up, with the extra rows and the row tails zeroed.
-    const int32_t rows = RowsRoundedUp(height);
-    const size_t rowBytes = size_t(width) * channels;
-    uint8_t* block = AllocFromProgram(size_t(outStride) * rows, 128);
-    if (!block) {
+    stride_ = Stride8(width, channels);
+    block_ = AllocFromProgram(size_t(stride_) * RowsRoundedUp(height), 128);
+    if (!block_) {
         Log(where, "no memory for the picture (or no allocation callback)");
         return false;
     }
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* dst = block + size_t(height - 1 - y) * outStride;
-        if (order == TSampleOrder::RedFirst)
-            CopyRowSwappingRedBlue(pixels + size_t(y) * stride, dst, width, channels);
-        else
-            std::memcpy(dst, pixels + size_t(y) * stride, rowBytes);
-        std::memset(dst + rowBytes, 0, outStride - rowBytes);
-    }
-    std::memset(block + size_t(height) * outStride, 0, size_t(rows - height) * outStride);
-    out = TImageData{block, width, height, outStride, channels, 8};
+    width_ = width, height_ = height, channels_ = channels;
     return true;
+}
+
+void TPictureRows::PutRow(int32_t y, const uint8_t* row, TSampleOrder order) {
+    const size_t rowBytes = size_t(width_) * channels_;
+    uint8_t* dst = block_ + size_t(height_ - 1 - y) * stride_; // stored bottom row first
+    if (order == TSampleOrder::RedFirst)
+        CopyRowSwappingRedBlue(row, dst, width_, channels_);
+    else
+        std::memcpy(dst, row, rowBytes);
+    std::memset(dst + rowBytes, 0, stride_ - rowBytes);
+}
+
+void TPictureRows::Finish(TImageData& out) {
+    const int32_t rows = RowsRoundedUp(height_);
+    std::memset(block_ + size_t(height_) * stride_, 0, size_t(rows - height_) * stride_);
+    out = TImageData{block_, width_, height_, stride_, channels_, 8};
+    block_ = nullptr;
 }
 
 std::vector<uint8_t> Reoriented(const uint8_t* pixels, int32_t& width, int32_t& height,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imglib/ImageData.h"
+#include "LibCallbacks.h"
 
 namespace qv::imglib {
 
@@ -32,6 +33,28 @@ enum class TSampleOrder { RedFirst, BlueFirst };
 // under `where` and returns false leaving `out` as it was.
 bool DeliverPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t channels,
                     size_t stride, TSampleOrder order, TImageData& out, const char* where);
+
+// The same block filled row by row by a decoder that makes one row at a
+// time: no copy of the whole picture in between.
+class TPictureRows {
+  public:
+    TPictureRows() = default;
+    ~TPictureRows() { ReleaseToProgram(block_); }
+    TPictureRows(const TPictureRows&) = delete;
+    TPictureRows& operator=(const TPictureRows&) = delete;
+
+    // Allocates the block; false (logged under `where`) as DeliverPicture.
+    bool Begin(int32_t width, int32_t height, int32_t channels, const char* where);
+    // Copies the picture's row `y` (top row 0) of `width` × `channels`
+    // samples, colour samples in `order`.
+    void PutRow(int32_t y, const uint8_t* row, TSampleOrder order);
+    // Zeroes the rows after the last and hands the block to `out`.
+    void Finish(TImageData& out);
+
+  private:
+    uint8_t* block_ = nullptr;
+    int32_t width_ = 0, height_ = 0, channels_ = 0, stride_ = 0;
+};
 
 // The packed picture `pixels` (rows top first) turned and mirrored as Exif
 // orientation 2 to 8 says (JpegExif.h); width and height become those of

@@ -10,7 +10,7 @@ namespace {
 // Set once after each load; decoders may run on any thread meanwhile.
 std::atomic<TImgLogCallback> logCallback{nullptr};
 std::atomic<TImgAllocCallback> allocCallback{nullptr};
-// Kept for the program's sake; every block the library hands out is the program's.
+// For blocks of the program's a decoder gives back when a picture fails half way.
 std::atomic<TImgReleaseCallback> releaseCallback{nullptr};
 std::atomic<TImgWriteCallback> writeCallback{nullptr};
 } // namespace
@@ -22,6 +22,10 @@ void Log(const char* where, const char* what) {
 uint8_t* AllocFromProgram(size_t size, size_t alignment) {
     auto alloc = allocCallback.load();
     return alloc ? static_cast<uint8_t*>(alloc(size, alignment)) : nullptr;
+}
+
+void ReleaseToProgram(void* block) {
+    if (auto release = releaseCallback.load(); release && block) release(block);
 }
 
 bool WriteToProgram(void* stream, const void* data, size_t size) {

@@ -2,9 +2,11 @@
 // own sample order, handed to the program's write callback piece by piece.
 #include <zlib.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "imglib/CodecApi.h"
@@ -61,35 +63,45 @@ uint8_t PngColourType(int32_t channels) {
 }
 
 uint8_t Paeth(int a, int b, int c) {
-    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return uint8_t(a);
-    return uint8_t(pb <= pc ? b : c);
+    // |p - a|, |p - b| and |p - c| for p = a + b - c, without forming p.
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
 // PNG filter `type` of `row` against `prev` (the row above, zeros for the
-// first), `bpp` bytes per pixel; out[0] receives the type byte.
+// first), `bpp` bytes per pixel, into out[0] (the type byte) and the row's
+// bytes after it. One plain loop per type: the compiler vectorises them,
+// and the adaptive choice runs all five on every row.
 void FilterRow(int type, const uint8_t* row, const uint8_t* prev, size_t size, size_t bpp,
                uint8_t* out) {
     out[0] = uint8_t(type);
     ++out;
-    for (size_t i = 0; i < size; ++i) {
-        const int a = i >= bpp ? row[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
-        int predicted = 0;
-        switch (type) {
-        case 1:
-            predicted = a;
-            break;
-        case 2:
-            predicted = b;
-            break;
-        case 3:
-            predicted = (a + b) / 2;
-            break;
-        case 4:
-            predicted = Paeth(a, b, c);
-            break;
-        }
-        out[i] = uint8_t(row[i] - predicted);
+    const size_t lead = std::min(bpp, size); // the bytes without a left neighbour
+    switch (type) {
+    case 0:
+        std::memcpy(out, row, size);
+        break;
+    case 1:
+        std::memcpy(out, row, lead);
+        for (size_t i = lead; i < size; ++i)
+            out[i] = uint8_t(row[i] - row[i - bpp]);
+        break;
+    case 2:
+        for (size_t i = 0; i < size; ++i)
+            out[i] = uint8_t(row[i] - prev[i]);
+        break;
+    case 3:
+        for (size_t i = 0; i < lead; ++i)
+            out[i] = uint8_t(row[i] - prev[i] / 2);
+        for (size_t i = lead; i < size; ++i)
+            out[i] = uint8_t(row[i] - (row[i - bpp] + prev[i]) / 2);
+        break;
+    case 4:
+        for (size_t i = 0; i < lead; ++i) // a = c = 0: Paeth predicts b
+            out[i] = uint8_t(row[i] - prev[i]);
+        for (size_t i = lead; i < size; ++i)
+            out[i] = uint8_t(row[i] - Paeth(row[i - bpp], prev[i], prev[i - bpp]));
+        break;
     }
 }
 
@@ -98,18 +110,70 @@ void FilterRow(int type, const uint8_t* row, const uint8_t* prev, size_t size, s
 size_t SignedMagnitude(const uint8_t* data, size_t size) {
     size_t sum = 0;
     for (size_t i = 0; i < size; ++i)
-        sum += data[i] < 128 ? data[i] : 256 - data[i];
+        sum += uint8_t(data[i] < 128 ? data[i] : 256 - data[i]);
     return sum;
+}
+
+// zlib's compressors, kept for the next picture: setting one up allocates
+// and clears a quarter of a megabyte, which for a small picture costs about
+// as much as compressing it. A reset one gives the bytes a new one gives.
+class TDeflaters {
+  public:
+    ~TDeflaters() {
+        for (TIdle& idle : idle_)
+            deflateEnd(idle.Stream.get());
+    }
+
+    // A compressor at `level`; null when zlib cannot make one.
+    std::unique_ptr<z_stream> Take(int level) {
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            for (auto it = idle_.begin(); it != idle_.end(); ++it)
+                if (it->Level == level) {
+                    std::unique_ptr<z_stream> z = std::move(it->Stream);
+                    idle_.erase(it);
+                    return z;
+                }
+        }
+        auto z = std::make_unique<z_stream>();
+        *z = z_stream{};
+        return deflateInit(z.get(), level) == Z_OK ? std::move(z) : nullptr;
+    }
+
+    void Give(std::unique_ptr<z_stream> z, int level) {
+        if (deflateReset(z.get()) == Z_OK) {
+            std::lock_guard<std::mutex> lock(lock_);
+            if (idle_.size() < kKept) {
+                idle_.push_back({level, std::move(z)});
+                return;
+            }
+        }
+        deflateEnd(z.get());
+    }
+
+  private:
+    static constexpr size_t kKept = 8; // one per worker of a large machine
+    struct TIdle {
+        int Level;
+        std::unique_ptr<z_stream> Stream;
+    };
+    std::mutex lock_;
+    std::vector<TIdle> idle_;
+};
+
+TDeflaters& Deflaters() {
+    static TDeflaters deflaters; // ended when the library is unloaded
+    return deflaters;
 }
 
 class TIdatWriter {
   public:
     TIdatWriter(TChunkWriter& chunks, int level) : chunks_(chunks), buffer_(kIdatSize) {
-        if (level < 0 || level > 9) level = Z_DEFAULT_COMPRESSION;
-        ok_ = deflateInit(&z_, level) == Z_OK;
+        level_ = level < 0 || level > 9 ? Z_DEFAULT_COMPRESSION : level;
+        z_ = Deflaters().Take(level_);
     }
     ~TIdatWriter() {
-        if (ok_) deflateEnd(&z_);
+        if (z_) Deflaters().Give(std::move(z_), level_);
     }
     TIdatWriter(const TIdatWriter&) = delete;
     TIdatWriter& operator=(const TIdatWriter&) = delete;
@@ -119,25 +183,25 @@ class TIdatWriter {
 
   private:
     bool Deflate(const uint8_t* data, size_t size, int flush) {
-        if (!ok_) return false;
-        z_.next_in = const_cast<Bytef*>(data);
-        z_.avail_in = uInt(size);
+        if (!z_) return false;
+        z_->next_in = const_cast<Bytef*>(data);
+        z_->avail_in = uInt(size);
         int rc;
         do {
-            z_.next_out = buffer_.data();
-            z_.avail_out = uInt(buffer_.size());
-            rc = deflate(&z_, flush);
+            z_->next_out = buffer_.data();
+            z_->avail_out = uInt(buffer_.size());
+            rc = deflate(z_.get(), flush);
             if (rc == Z_STREAM_ERROR) return false;
-            const size_t produced = buffer_.size() - z_.avail_out;
+            const size_t produced = buffer_.size() - z_->avail_out;
             if (produced) chunks_.Chunk("IDAT", buffer_.data(), produced);
-        } while (z_.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+        } while (z_->avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
         return chunks_.Ok();
     }
 
     TChunkWriter& chunks_;
     std::vector<uint8_t> buffer_;
-    z_stream z_{};
-    bool ok_ = false;
+    int level_;
+    std::unique_ptr<z_stream> z_;
 };
 
 bool Writable(const TImageData& image) {

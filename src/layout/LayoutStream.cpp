@@ -14,6 +14,7 @@
 #include "imaging/WeightSetter.h"
 #include "layout/LayoutFile.h"
 #include "layout/PreparedPictureCache.h"
+#include "layout/PreparedPictureStore.h"
 #include "platform/UserMessages.h"
 
 namespace qv {
@@ -128,6 +129,37 @@ bool PlaceOnResult(TImageData& image, int32_t T, int32_t bottom) {
     return true;
 }
 
+// Everything PreparePicture does after decoding, to the picture `hold`.
+bool PrepareDecodedPicture(TImageHold& hold, int32_t size, const TLayoutHeader& header,
+                           TResizer& resizer, TMultiThread* pool, std::vector<uint8_t>& png) {
+    TImageData& image = hold.Image;
+    if (!image.Pixels || image.Width <= 0 || image.Height <= 0 || image.Bits != 8) return false;
+    if (image.Channels != 1 && image.Channels != 3 && image.Channels != 4) return false;
+    TPlacement place;
+    if (!PlacePicture(header, image, size, place)) return false;
+    if (place.W != image.Width || place.Rows != image.Height) {
+        if (!resizer.Resize(image, place.W, place.Rows, image.Channels == 4, pool)) return false;
+        ImageTo8Bit(image, pool);
+    }
+    if (!PlaceOnResult(image, place.T, place.Bottom)) return false;
+    png.clear();
+    return WritePngStream(png, image, StreamPngLevel);
+}
+
+// A copy of a decoded picture, which preparing changes, with the bridge's
+// room for the height rounded up to 4 rows; empty when there is no memory.
+std::unique_ptr<TImageHold> CopyOf(const TImageData& image) {
+    auto hold = std::make_unique<TImageHold>();
+    const size_t bytes = size_t(image.Stride) * size_t((image.Height + 3) & ~3);
+    hold->Image = image;
+    hold->Image.Pixels = static_cast<uint8_t*>(AlignedAlloc(bytes, 128));
+    if (!hold->Image.Pixels) return hold;
+    std::memcpy(hold->Image.Pixels, image.Pixels, size_t(image.Stride) * size_t(image.Height));
+    std::memset(hold->Image.Pixels + size_t(image.Stride) * size_t(image.Height), 0,
+                bytes - size_t(image.Stride) * size_t(image.Height));
+    return hold;
+}
+
 // The pictures of one build, prepared one whole picture per worker: small
 // pictures gain little from splitting one over the pool, and decoding and
 // encoding cannot be split at all. `Todo` lists those still to prepare.
@@ -144,7 +176,11 @@ struct TPictureWork {
     void Prepare(size_t i, TResizer& resizer, TMultiThread* pool) {
         try {
             const TButtonInfo& b = *Buttons[i];
-            Prepared[i] = PreparePicture(*b.PictureFile, b.Size, *Header, resizer, pool, Pngs[i]);
+            Prepared[i] =
+                b.Image.Pixels // decoded already, by the editor
+                    ? PrepareDecodedPicture(*CopyOf(b.Image), b.Size, *Header, resizer, pool,
+                                            Pngs[i])
+                    : PreparePicture(*b.PictureFile, b.Size, *Header, resizer, pool, Pngs[i]);
         } catch (...) {
             Errors[i] = std::current_exception(); // a worker must not end by an exception
         }
@@ -187,14 +223,25 @@ TPictureKey PictureKey(const TButtonInfo& button, const TLayoutHeader& header) {
     return key;
 }
 
+// A picture an earlier build or run prepared, from memory or else from
+// disk (then kept in memory too); false when neither has it.
+bool FindPrepared(const TPictureKey& key, const TLayoutStreamSetup& setup,
+                  std::vector<uint8_t>& png) {
+    if (setup.Pictures && setup.Pictures->Find(key, png)) return true;
+    if (!setup.Store || !setup.Store->Find(key, png)) return false;
+    if (setup.Pictures) setup.Pictures->Store(key, png);
+    return true;
+}
+
 // Takes what earlier builds prepared, prepares the rest and keeps those.
 void PreparePicturesWithCache(TPictureWork& work, const TLayoutStreamSetup& setup) {
     const size_t n = work.Buttons.size();
-    std::vector<TPictureKey> keys(setup.Pictures ? n : 0);
+    const bool kept = setup.Pictures || setup.Store;
+    std::vector<TPictureKey> keys(kept ? n : 0);
     for (size_t i = 0; i < n; ++i) {
-        if (setup.Pictures) {
+        if (kept) {
             keys[i] = PictureKey(*work.Buttons[i], *work.Header);
-            if (setup.Pictures->Find(keys[i], work.Pngs[i])) {
+            if (FindPrepared(keys[i], setup, work.Pngs[i])) {
                 work.Prepared[i] = !work.Pngs[i].empty(); // empty: refused before
                 continue;
             }
@@ -212,10 +259,14 @@ void PreparePicturesWithCache(TPictureWork& work, const TLayoutStreamSetup& setu
     // A picture refused with the library at hand (undecodable, or too large
     // to send) is refused again by every request: it is kept as refused. One
     // refused while the library is missing is not: that may be only for now.
-    if (setup.Pictures)
-        for (size_t i : work.Todo)
-            if (work.Prepared[i] || libraryLoaded)
-                setup.Pictures->Store(keys[i], work.Prepared[i] ? work.Pngs[i] : NoPicture);
+    bool stored = false;
+    for (size_t i : work.Todo) {
+        if (!work.Prepared[i] && !libraryLoaded) continue;
+        const std::vector<uint8_t>& png = work.Prepared[i] ? work.Pngs[i] : NoPicture;
+        if (setup.Pictures) setup.Pictures->Store(keys[i], png);
+        if (setup.Store) stored = setup.Store->Store(keys[i], png) || stored;
+    }
+    if (stored) setup.Store->Trim();
 }
 
 } // namespace
@@ -239,19 +290,34 @@ bool PreparePicture(const std::vector<uint8_t>& file, int32_t size, const TLayou
                     TResizer& resizer, TMultiThread* pool, std::vector<uint8_t>& png) {
     if (ClaimedDecodedBytes(file) > MaxDecodedPictureBytes) return false;
     TImageHold hold;
-    TImageData& image = hold.Image;
-    DecodeImage(file, image);
-    if (!image.Pixels || image.Width <= 0 || image.Height <= 0 || image.Bits != 8) return false;
-    if (image.Channels != 1 && image.Channels != 3 && image.Channels != 4) return false;
-    TPlacement place;
-    if (!PlacePicture(header, image, size, place)) return false;
-    if (place.W != image.Width || place.Rows != image.Height) {
-        if (!resizer.Resize(image, place.W, place.Rows, image.Channels == 4, pool)) return false;
-        ImageTo8Bit(image, pool);
+    DecodeImage(file, hold.Image);
+    return PrepareDecodedPicture(hold, size, header, resizer, pool, png);
+}
+
+void StoreEditedPictures(const TButtonList& buttons, const TLayoutHeader& header,
+                         TPreparedPictureStore& store, const TLayoutStreamSetup& setup) {
+    TPictureWork work;
+    work.Header = &header;
+    // Those a request refuses before decoding are left to it.
+    for (const auto& button : buttons)
+        if (button->PictureFile && button->Image.Pixels &&
+            ClaimedDecodedBytes(*button->PictureFile) <= MaxDecodedPictureBytes)
+            work.Buttons.push_back(button.get());
+    const size_t n = work.Buttons.size();
+    work.Pngs.resize(n);
+    work.Prepared.resize(n);
+    work.Errors.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        work.Todo.push_back(i);
+    if (n == 0) return;
+    {
+        TImageLibraryHold library(setup); // the PNG writer
+        if (!library.Loaded) return;
+        PreparePictures(work, setup);
     }
-    if (!PlaceOnResult(image, place.T, place.Bottom)) return false;
-    png.clear();
-    return WritePngStream(png, image, StreamPngLevel);
+    for (size_t i = 0; i < n; ++i)
+        if (work.Prepared[i]) store.Store(PictureKey(*work.Buttons[i], header), work.Pngs[i]);
+    store.Trim();
 }
 
 void WriteButtonRecord(TByteWriter& stream, const TButtonInfo& button,

@@ -25,6 +25,13 @@ namespace qv {
 class IUserMessages;
 class TMultiThread;
 class TPreparedPictureCache;
+class TPreparedPictureStore;
+
+// The version of what PreparePicture makes (placing, scaling, the 8-bit
+// samples, the PNG writer's settings) that stored pictures carry: raise it
+// with every change that alters the bytes prepared for the same picture and
+// settings, so that pictures kept on disk by an older program are not sent.
+constexpr uint32_t PicturePreparationVersion = 1;
 
 // What one build needs from outside.
 struct TLayoutStreamSetup {
@@ -33,12 +40,15 @@ struct TLayoutStreamSetup {
     int32_t Processors = 0;            // workers of the build's pool; 0: one per processor
     // Pictures prepared by earlier builds, shared with later ones; none: no reuse.
     TPreparedPictureCache* Pictures = nullptr;
+    // The same kept on disk between runs, asked after `Pictures`; none: not used.
+    TPreparedPictureStore* Store = nullptr;
 };
 
 // Appends the whole stream for `layout`. The build makes its own pool and
 // resizers and holds the codec library for its duration; pictures found in
-// `setup.Pictures` are taken from there, and when all are, the build needs
-// neither. A picture prepared here is stored there for the next build.
+// `setup.Pictures`, or else in `setup.Store`, are taken from there, and when
+// all are, the build needs neither. A picture prepared here is stored in
+// both for the next build.
 //
 // A picture button whose picture cannot be prepared (no reader decodes its
 // bytes, the codec library is missing, its header claims more than 64 MB of
@@ -67,6 +77,14 @@ void WriteButtonRecord(TByteWriter& stream, const TButtonInfo& button,
 // Scales on `pool`'s workers, or on the calling thread without one.
 bool PreparePicture(const std::vector<uint8_t>& file, int32_t size, const TLayoutHeader& header,
                     TResizer& resizer, TMultiThread* pool, std::vector<uint8_t>& png);
+
+// The pictures of a layout the editor is saving, which it holds decoded
+// (`Image`), prepared as a request would prepare them from the saved file
+// and kept in `store`, so that the first request after the edit finds them
+// there. Buttons without a decoded picture are left to the request. Uses
+// `setup`'s program folder and processors; throws what preparing throws.
+void StoreEditedPictures(const TButtonList& buttons, const TLayoutHeader& header,
+                         TPreparedPictureStore& store, const TLayoutStreamSetup& setup);
 
 // A resizer as every layout build uses it: Lanczos-2 both ways, linear light.
 std::unique_ptr<TResizer> NewLayoutResizer();

@@ -195,15 +195,16 @@ void TPreviewButton::MouseDownOnButton(UINT mouseButton, int x, int y) {
 
 bool TPreviewButton::TakePicture(const std::string& path) {
     if (!FileExists(path)) return false;
-    TImageData image{};
-    if (!DecodeImageFile(path, image)) return false;
+    // The picture is decoded from the very bytes kept, which the stream's
+    // store of prepared pictures relies on (StoreEditedPictures).
     std::vector<uint8_t> bytes;
     try {
         bytes = ReadFileBytes(path);
     } catch (const std::exception&) {
-        AlignedFree(image.Pixels);
         return false;
     }
+    TImageData image{};
+    if (!DecodeFileBytes(path, bytes, image)) return false;
     FButton.Size = 100;
     FButton.PictureFile = std::make_unique<std::vector<uint8_t>>(std::move(bytes));
     FButton.FreeImage();

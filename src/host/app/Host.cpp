@@ -15,6 +15,7 @@
 #include "layout/LayoutFile.h"
 #include "layout/LayoutStream.h"
 #include "layout/PreparedPictureCache.h"
+#include "layout/PreparedPictureStore.h"
 #include "host/net/Discovery.h"
 #include "host/net/HttpServer.h"
 #include "host/lists/ListState.h"
@@ -101,6 +102,9 @@ class THostImpl {
     std::unique_ptr<TEPGInfoManager> FEpgManager;
     // The phone's pictures as last prepared, shared by the requests.
     TPreparedPictureCache FPictures{PreparedPictureBytes};
+    // The same on disk, for the first request after a start: made at
+    // StartServers, before the servers that use it.
+    std::unique_ptr<TPreparedPictureStore> FStore;
     std::unique_ptr<THttpServer> FHttpServer;
     std::unique_ptr<TUdpServer> FUdpServer;
     // The responder as its own listening thread may use it: the pointer is
@@ -128,6 +132,8 @@ TStartResult THostImpl::StartServers(const TServerSettings& s) {
         0)
         return TStartResult::NoDrivers;
 
+    if (!s.PictureStore.empty())
+        FStore = std::make_unique<TPreparedPictureStore>(s.PictureStore, PicturePreparationVersion);
     if (!StartHttp()) {
         FPlatform.Messages.ShowError("Port" + std::to_string(s.Port) + "は使用中です");
         return TStartResult::PortInUse;
@@ -207,6 +213,7 @@ std::string THostImpl::RemoconData() {
     setup.ProgramDir = ProgramDir();
     setup.Messages = &FPlatform.Messages;
     setup.Pictures = &FPictures;
+    setup.Store = FStore.get();
     return LayoutStreamOfFile(JoinPath(setup.ProgramDir, LayoutFileName), setup);
 }
 
@@ -216,6 +223,7 @@ void THostImpl::StopServers() {
     FUdpServer.reset(); // waits for a probe being answered
     FLists.SetEpgManager(nullptr);
     FEpgManager.reset();
+    FStore.reset();
 }
 
 THost::THost(const THostPlatform& platform) {

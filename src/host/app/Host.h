@@ -28,6 +28,8 @@ struct TServerSettings {
     int32_t AffinityMask = 0;
     TStringList BonDriverPaths;
     TStringList TsFolders;
+    // The folder of the phone's pictures kept prepared between runs; empty: none.
+    std::string PictureStore;
 };
 
 enum class TStartResult {

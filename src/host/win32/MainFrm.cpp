@@ -17,6 +17,7 @@
 #include "host/win32/SentMessageWait.h"
 #include "host/win32/ShellLink.h"
 #include "layout/LayoutFile.h"
+#include "layout/PreparedPictureStore.h"
 #include "platform/File.h"
 
 namespace qv {
@@ -352,6 +353,7 @@ bool TMainForm::StartServers() {
     s.AffinityMask = w.AffinityMask;
     s.BonDriverPaths = w.BonDriver;
     s.TsFolders = w.Dir;
+    s.PictureStore = PictureStoreFolderBeside(SettingsPathFor(ProgramPath()));
     TStartResult result;
     try {
         result = FHost->StartServers(s);

@@ -3,13 +3,16 @@
 #include "base/Path.h"
 #include "host/win32/MainFrm.h"
 #include "layout/LayoutFile.h"
+#include "layout/PreparedPictureStore.h"
+#include "settings/SettingsFile.h"
 #include "editor/win32/EditLayout.h"
 #include "platform/File.h"
 
 namespace qv {
 
 void TMainForm::Button11Click() {
-    EditLayout(Handle(), FFont, ResolutionList, FMessages, JoinPath(ProgramDir(), LayoutFileName));
+    EditLayout(Handle(), FFont, ResolutionList, FMessages, JoinPath(ProgramDir(), LayoutFileName),
+               PictureStoreFolderBeside(SettingsPathFor(ProgramPath())));
 }
 
 } // namespace qv

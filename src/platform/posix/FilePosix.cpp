@@ -10,18 +10,12 @@
 #include <unistd.h>
 
 #include "base/Errors.h"
+#include "platform/posix/OsPath.h"
 #include "base/Path.h"
 
 namespace qv {
 
 namespace {
-
-std::string OsPath(const std::string& path) {
-    std::string p = path;
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    return p;
-}
 
 std::string ErrnoText() {
     return std::strerror(errno);
