@@ -23,10 +23,10 @@ qv_wine_init() {
 }
 
 # Windows' Japanese UI fonts (Meiryo UI, MS UI Gothic) are not on this
-# machine. Without them the settings window keeps the dialog font, which Wine
-# draws with the monospaced IPAGothic: full-width glyphs too wide for the
-# window's fixed controls. Wine's font replacements give both names a
-# proportional Japanese face, so the programs take the same path as on a
+# machine, and Wine's message-box font names the missing MS UI Gothic, so the
+# monospaced IPAGothic stands in. The settings window copes on its own (it
+# takes a proportional Japanese face then); these replacements give both names
+# a proportional face as well, a second check that the programs look as on a
 # Japanese Windows. The first program that lists the fonts then builds Wine's
 # font cache (tens of seconds); the warm-up keeps that out of the tests.
 qv_wine_fonts() {

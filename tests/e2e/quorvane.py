@@ -12,6 +12,7 @@ import contextlib
 import json
 import shutil
 import socket
+import subprocess
 import urllib.error
 import urllib.request
 from pathlib import Path
@@ -76,8 +77,9 @@ def settings_text(port, tvtest="", drivers=(), folders=(), **more):
 
 
 class Quorvane:
-    def __init__(self, session, folder, port, settings):
+    def __init__(self, session, folder, port, settings, wrapper=()):
         self.session = session
+        self.wrapper = wrapper  # a command line that runs Wine for the program (see WineSession.spawn)
         self.folder = Path(folder)
         self.port = port
         self.settings = settings
@@ -99,7 +101,7 @@ class Quorvane:
         """Starts the program; waits for its window and, when `serving`, for its HTTP server."""
         known = {w["hwnd"] for w in self.windows()}
         self.proc = self.session.spawn(self.folder / "Quorvane.exe", log_path=self.folder / "quorvane.log",
-                                       cwd=self.folder)
+                                       cwd=self.folder, wrapper=self.wrapper)
         try:
             def own_window():
                 if self.proc.poll() is not None:
@@ -205,6 +207,28 @@ class Quorvane:
         answer = wintool(self.session, "msgbox", "--caption=Error", f"--pid={self.pid}", f"--wait={timeout * 1000}",
                          *(["--dismiss"] if dismiss else []), timeout=timeout + 30)
         return answer["text"] if answer["found"] else None
+
+
+def port_taken(port):
+    """Whether another program holds the TCP port."""
+    with socket.socket() as sock:
+        try:
+            sock.bind(("0.0.0.0", port))
+            return False
+        except OSError:
+            return True
+
+
+def screenshot(session, path, window="Quorvane"):
+    """The window of that name (or, failing that, the whole screen) as PNG."""
+    path.parent.mkdir(parents=True, exist_ok=True)
+    env = {**session.env, "LC_ALL": "C.UTF-8"}
+    for name in (window, "root"):
+        done = subprocess.run(["import", "-window", name, str(path)], env=env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=30)
+        if done.returncode == 0 and path.exists() and path.stat().st_size > 0:
+            return path
+    raise AssertionError(f"import failed: {done.stderr.decode(errors='replace')}")
 
 
 def probe(port, payload=KEYWORD, client=None, timeout=2.0):

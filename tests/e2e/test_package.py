@@ -92,6 +92,30 @@ def test_the_readmes_open_in_notepad_and_name_the_version_and_the_ports(packages
     assert "@" not in re.sub(r"[\w.-]+@[\w.-]+", "", ja)          # every placeholder filled
 
 
+# What a new user asks first, and the words each readme answers it with (Japanese, English).
+FIRST_QUESTIONS = {
+    "ending Quorvane closes TVTest": ("Quorvane を終了すると TVTest も終了します", "Ending Quorvane also closes TVTest"),
+    "... also when uninstalling": ("TVTest も一緒に終了します", "This also closes\r\n     TVTest"),
+    "where the EPG files come from": ("EpgDataCap_Bon.exe と EpgTimerSrv.exe", "EpgDataCap_Bon.exe and\r\n  EpgTimerSrv.exe"),
+    "an EPG folder lists only channels with data": ("空のフォルダー", "an empty folder"),
+    "where BonDriver_Pipe.dll goes": ("BonDriver_Pipe.dll は TVTest の BonDriver フォルダー",
+                                      "BonDriver_Pipe.dll goes into TVTest's BonDriver folder"),
+    "what TvtPlay adds": ("TvtPlay が加えるもの", "What TvtPlay adds"),
+    "the file list needs a TS folder": ("ファイル一覧 (「ファイル」) は空のままです", "file list (\"ファイル\") stays empty"),
+    "the firewall's question": ("「アクセスを許可する」", '"Allow access"'),
+    "opening the browser remote": ("QR コードを読み取るとリモコンが", "point the phone's camera at the code"),
+}
+
+
+def test_the_readmes_answer_what_new_users_ask_first(packages):
+    files = members(packages["x64"])
+    folder = f"Quorvane-{VERSION}-x64/"
+    ja, en = (files[folder + name][3:].decode("utf-8") for name in ("readme-ja.txt", "readme-en.txt"))
+    for question, (ja_words, en_words) in FIRST_QUESTIONS.items():
+        assert ja_words in ja, question
+        assert en_words in en, question
+
+
 @pytest.fixture
 def installed(packages, tmp_path):
     """The x64 zip unpacked as the readme says: the program in a folder of its

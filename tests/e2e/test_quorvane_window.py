@@ -3,12 +3,11 @@ a screenshot of the window, the settings file read at start-up (keys in any
 letter case) and written at exit, a minimised start, and exit closing TVTest
 through the plug-in. Each test starts its own Quorvane."""
 import socket
-import subprocess
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
-from quorvane import ROWS, Quorvane, Site, require_built, settings_text, wintool
+from quorvane import ROWS, Quorvane, Site, port_taken, require_built, screenshot, settings_text, wintool
 from winehelp import REPO_ROOT, WIN64_BIN, StandIn, wait_until, windows_path
 
 PORT = 45103
@@ -29,6 +28,10 @@ CONTROLS = [
     ("Button", "最小化して起動", 16, 428, 97, 17), ("Button", "リモコンの編集", 204, 420, 99, 25),
     ("Button", "スタートアップに登録", 12, 456, 113, 25), ("Button", "Start", 140, 456, 75, 25),
     ("Button", "Stop", 228, 456, 75, 25),
+    # The browser remote's column: its code, the status line, how to use them.
+    ("Static", "ブラウザのリモコン", 317, 4, None, None), ("Static", "", 317, 20, 180, 180),
+    ("Edit", None, 317, 208, 180, 64),
+    ("Static", "スマートフォンのカメラで\r\nQRコードを読み取ると、\r\nブラウザのリモコンが開きます", 317, 280, 180, 48),
 ]
 # Each labelled edit's label sits above it.
 EDIT_LABELS = {(8, 20): "TVTest", (8, 60): "Option", (8, 100): "EpgDataCap3.dll", (8, 140): "EPGData",
@@ -45,18 +48,6 @@ def place(control):
     return control["class"], control["x"], control["y"]
 
 
-def screenshot(wine, path):
-    """The settings window (or, failing that, the whole screen) as PNG."""
-    path.parent.mkdir(parents=True, exist_ok=True)
-    env = {**wine.env, "LC_ALL": "C.UTF-8"}
-    for window in ("Quorvane", "root"):
-        done = subprocess.run(["import", "-window", window, str(path)], env=env, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=30)
-        if done.returncode == 0 and path.exists() and path.stat().st_size > 0:
-            return path
-    raise AssertionError(f"import failed: {done.stderr.decode(errors='replace')}")
-
-
 def test_settings_window_shows_every_control_at_its_place(wine, site, tmp_path):
     # Our EPG library and an (empty) EPG data folder fill the two EPG fields.
     epg_dll, epg_folder = windows_path(WIN64_BIN / "EpgDataCap3.dll"), windows_path(tmp_path)
@@ -65,7 +56,7 @@ def test_settings_window_shows_every_control_at_its_place(wine, site, tmp_path):
         window = host.window()
         assert (window["text"], window["visible"]) == ("Quorvane", True)
         layout = host.controls()
-        assert (layout["client_width"], layout["client_height"]) == (313, 491)
+        assert (layout["client_width"], layout["client_height"]) == (505, 491)
         children = layout["children"]
         for cls, caption, x, y, width, height in CONTROLS:
             found = [c for c in children if place(c) == (cls, x, y)]
@@ -82,7 +73,8 @@ def test_settings_window_shows_every_control_at_its_place(wine, site, tmp_path):
 
         edits = {(c["x"], c["y"]): c["text"] for c in children if c["class"] == "Edit"}
         assert edits == {(8, 20): windows_path(site.drivers / "TVTest.exe"), (8, 60): "/tvtpipe /tvtplay /f",
-                         (8, 100): epg_dll, (8, 140): epg_folder, (12, 392): str(PORT), (80, 392): "0"}
+                         (8, 100): epg_dll, (8, 140): epg_folder, (12, 392): str(PORT), (80, 392): "0",
+                         (317, 208): f"待受中 http://{socket.gethostbyname(socket.gethostname())}:{PORT}/"}
         # Running: Start is done, Stop is offered.
         assert (host.control("Start")["enabled"], host.control("Stop")["enabled"]) == (False, True)
         shot = screenshot(wine, ARTEFACTS / "settings-window.png")
@@ -183,15 +175,6 @@ def test_minimising_hides_the_window_and_typed_settings_are_saved_at_exit_unappl
         host.kill()
     saved = host.ini.read_bytes().decode("cp932")
     assert "\r\nPort=45999\r\n" in saved and "\r\nTVTestOption=/d BonDriver_T.dll\r\n" in saved
-
-
-def port_taken(port):
-    with socket.socket() as sock:
-        try:
-            sock.bind(("0.0.0.0", port))
-            return False
-        except OSError:
-            return True
 
 
 def test_numbers_that_are_no_numbers_serve_45000_and_are_saved_as_the_defaults(wine, site, tmp_path):

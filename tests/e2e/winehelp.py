@@ -171,10 +171,11 @@ class WineSession:
             out.seek(0)
             return proc.returncode, out.read().decode("utf-8", "replace")
 
-    def spawn(self, exe, *args, log_path, cwd=None):
-        """Starts a Windows program in the background, its output going to log_path."""
+    def spawn(self, exe, *args, log_path, cwd=None, wrapper=()):
+        """Starts a Windows program in the background, its output going to log_path;
+        `wrapper` is a command line that runs Wine in turn (ending with its command)."""
         with open(log_path, "ab") as log:
-            return subprocess.Popen(["wine", str(exe), *map(str, args)], env=self.env, cwd=cwd,
+            return subprocess.Popen([*wrapper, "wine", str(exe), *map(str, args)], env=self.env, cwd=cwd,
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                     start_new_session=True)
 

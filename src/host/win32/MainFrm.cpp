@@ -12,6 +12,8 @@
 #include "base/TextConv.h"
 #include "host/app/Host.h"
 #include "host/win32/BrwsFldr.h"
+#include "ui/FormFont.h"
+#include "host/win32/QrCodeView.h"
 #include "host/win32/ShellLink.h"
 #include "layout/LayoutFile.h"
 #include "platform/File.h"
@@ -23,7 +25,9 @@ namespace {
 const wchar_t kClassName[] = L"TMainForm";
 constexpr UINT WM_TRAY_ICON = WM_APP + 1;
 constexpr UINT WM_RUN_ON_MAIN = WM_APP + 2; // wParam: std::function<void()>*, freed by the window
-constexpr int kClientWidth = 313, kClientHeight = 491;
+constexpr int kClientWidth = 505, kClientHeight = 491;
+// The browser remote's column right of the settings.
+constexpr int kRemoteLeft = 317, kRemoteWidth = QrCodeBoxPixels;
 
 enum : int {
     ID_EDIT1 = 101,
@@ -46,9 +50,12 @@ enum : int {
     ID_LISTBOX1 = 301,
     ID_LISTBOX2,
     ID_CHECKBOX1,
+    ID_QRCODE,
+    ID_STATUS,
     ID_N4 = 401,
     ID_N5,
     ID_N6,
+    ID_N7, // the tray menu's QR code
 };
 
 std::string GetText(HWND control) {
@@ -84,32 +91,9 @@ TStringList Items(HWND listBox) {
     return items;
 }
 
-int FontHeight(int points) {
-    HDC dc = GetDC(nullptr);
-    int height = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, dc);
-    return height;
-}
-
-int CALLBACK FontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data) {
-    *reinterpret_cast<bool*>(data) = true;
-    return 0;
-}
-
 BOOL CALLBACK SetChildFont(HWND child, LPARAM font) {
     SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
     return TRUE;
-}
-
-bool FontInstalled(const wchar_t* face) {
-    LOGFONTW lf = {};
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
-    bool found = false;
-    HDC dc = GetDC(nullptr);
-    EnumFontFamiliesExW(dc, &lf, FontFound, reinterpret_cast<LPARAM>(&found), 0);
-    ReleaseDC(nullptr, dc);
-    return found;
 }
 
 bool IsVistaOrLater() {
@@ -200,15 +184,22 @@ void TMainForm::CreateControls() {
     Button9 = button(L"Start", 140, 456, 75, 25, ID_BUTTON9);
     Button10 = button(L"Stop", 228, 456, 75, 25, ID_BUTTON10);
     EnableWindow(Button10, FALSE);
+
+    // The browser remote: its address as a code for a phone's camera, the
+    // status line (a read-only edit, so that the address can be copied and
+    // a long one wraps), and how to use them.
+    label(L"ブラウザのリモコン", kRemoteLeft, 4);
+    FQrBox = make(L"STATIC", L"", SS_OWNERDRAW, 0, kRemoteLeft, 20, kRemoteWidth, QrCodeBoxPixels,
+                  ID_QRCODE);
+    FStatusLine = make(L"EDIT", L"", ES_MULTILINE | ES_READONLY, 0, kRemoteLeft, 208, kRemoteWidth,
+                       64, ID_STATUS);
+    make(L"STATIC",
+         L"スマートフォンのカメラで\r\nQRコードを読み取ると、\r\nブラウザのリモコンが開きます",
+         SS_NOPREFIX, 0, kRemoteLeft, 280, kRemoteWidth, 48, -1);
 }
 
 void TMainForm::ApplyFormFont() {
-    if (FontInstalled(L"Meiryo UI"))
-        FFont = CreateFontW(FontHeight(8), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                            L"Meiryo UI");
-    else if (FontInstalled(L"MS UI Gothic"))
-        FFont = CreateFontW(FontHeight(9), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                            L"MS UI Gothic");
+    FFont = CreateFormFont();
     HFONT font = FFont ? FFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     EnumChildWindows(Handle(), SetChildFont, reinterpret_cast<LPARAM>(font));
     for (HWND label : FLabels)
@@ -222,12 +213,7 @@ void TMainForm::FitListItems(HWND list, HFONT font) {
     // fonts such as Meiryo UI sits on the cell's last row, which the next
     // row's background paints over ("BonDriver_T.dll" shows as
     // "BonDriver T.dll"). Two more pixels keep it visible.
-    HDC dc = GetDC(list);
-    HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICW tm = {};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(list, dc);
+    const TEXTMETRICW tm = FontMetrics(font);
     SendMessageW(list, LB_SETITEMHEIGHT, 0, tm.tmHeight + tm.tmExternalLeading + 2);
 }
 
@@ -282,6 +268,7 @@ void TMainForm::FormCreate() {
         ShowWindow(Handle(), SW_SHOWNORMAL);
         UpdateWindow(Handle());
     }
+    ShowBrowserRemote(true);
     if (!failure.empty()) FMessages.ShowError(failure);
 }
 
@@ -362,21 +349,53 @@ bool TMainForm::StartServers() {
     s.AffinityMask = w.AffinityMask;
     s.BonDriverPaths = w.BonDriver;
     s.TsFolders = w.Dir;
-    bool started = false;
+    TStartResult result;
     try {
-        started = FHost->StartServers(s) == TStartResult::Started;
+        result = FHost->StartServers(s);
     } catch (...) {
         // Half started is not running: stop what did start.
         StopServers();
+        SetStatus(TServerStatus::Failed, s.Port);
         throw;
     }
     SetRunning(FHost->Running());
-    return started;
+    SetStatus(StatusAfterStart(result), s.Port);
+    return result == TStartResult::Started;
 }
 
 void TMainForm::StopServers() {
     FHost->StopServers();
     SetRunning(false);
+    SetStatus(TServerStatus::StoppedByUser, FStatusPort);
+}
+
+void TMainForm::SetStatus(TServerStatus status, int32_t port) {
+    FStatus = status;
+    FStatusPort = port;
+    ShowBrowserRemote(true);
+}
+
+// The address is looked up again each time (the PC may have been given
+// another one since the start); the code is made again only when it changed.
+void TMainForm::ShowBrowserRemote(bool always) {
+    const bool running = FHost && FHost->Running();
+    const std::string address = running ? FHost->BrowserAddress() : std::string();
+    if (!always && address == FBrowserAddress) return;
+    FBrowserAddress = address;
+    FQrCode = address.empty() ? TQrCode() : EncodeQrCode(address);
+    SetText(FStatusLine,
+            ServerStatusText(running ? TServerStatus::Running : FStatus, address, FStatusPort));
+    InvalidateRect(FQrBox, nullptr, TRUE);
+}
+
+bool TMainForm::DrawItem(const DRAWITEMSTRUCT& item) {
+    const bool menuCode = item.CtlType == ODT_MENU && item.itemID == ID_N7;
+    if (!menuCode && item.hwndItem != FQrBox) return false;
+    if (FQrCode.Size > 0)
+        DrawQrCode(item.hDC, item.rcItem, FQrCode);
+    else
+        FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    return true;
 }
 
 void TMainForm::FormDestroy() {
@@ -530,13 +549,20 @@ void CopyToClipboard(HWND owner, const std::wstring& text) {
 } // namespace
 
 // The tray menu's first item names the address that a phone's browser opens
-// for the remote; choosing it copies the address.
+// for the remote; choosing it copies the address. Under it the address as
+// a QR code, for the phone's camera.
 void TMainForm::ShowBrowserAddress() {
-    std::string address = FHost ? FHost->BrowserAddress() : std::string();
+    ShowBrowserRemote(false);
+    const std::string& address = FBrowserAddress;
     if (GetMenuState(PopupMenu1, ID_N6, MF_BYCOMMAND) == static_cast<UINT>(-1)) {
         InsertMenuW(PopupMenu1, 0, MF_BYPOSITION | MF_STRING, ID_N6, L"");
         InsertMenuW(PopupMenu1, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
     }
+    const bool codeShown = GetMenuState(PopupMenu1, ID_N7, MF_BYCOMMAND) != static_cast<UINT>(-1);
+    if (!address.empty() && !codeShown)
+        InsertMenuW(PopupMenu1, 1, MF_BYPOSITION | MF_OWNERDRAW | MF_DISABLED, ID_N7, nullptr);
+    else if (address.empty() && codeShown)
+        DeleteMenu(PopupMenu1, ID_N7, MF_BYCOMMAND);
     std::wstring text = address.empty() ? L"ブラウザのリモコン: サーバー停止中"
                                         : L"ブラウザのリモコン: " + Widen(address) + L" (コピー)";
     ModifyMenuW(PopupMenu1, ID_N6,
@@ -634,6 +660,15 @@ LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 AppMinimize();
                 return 0;
             }
+            break;
+        case WM_MEASUREITEM: {
+            auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            if (item->CtlType != ODT_MENU || item->itemID != ID_N7) break;
+            item->itemWidth = item->itemHeight = QrCodeBoxPixels;
+            return TRUE;
+        }
+        case WM_DRAWITEM:
+            if (DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam))) return TRUE;
             break;
         case WM_TRAY_ICON:
             if (lParam == WM_RBUTTONUP || lParam == WM_CONTEXTMENU) ShowTrayMenu();

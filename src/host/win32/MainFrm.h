@@ -11,10 +11,12 @@
 #include "base/CommaList.h"
 #include "settings/SettingsFile.h"
 #include "host/app/Host.h"
+#include "host/app/ServerStatus.h"
 #include "host/win32/MainFrmPower.h"
 #include "host/win32/MainWindowActions.h"
 #include "host/viewer/win32/ViewerPlatformWin32.h"
 #include "platform/DirectoryLister.h"
+#include "qr/QrCode.h"
 #include "ui/MessageBoxes.h"
 #include "host/win32/TrayIcon.h"
 #include "ui/Form.h"
@@ -50,6 +52,11 @@ class TMainForm : public TForm, public IMainThread {
     bool StartServers();
     void StopServers();
     void SetRunning(bool running);
+    // The status line and the QR code of the browser remote's address, kept
+    // up to date with the servers' state and the PC's address.
+    void SetStatus(TServerStatus status, int32_t port);
+    void ShowBrowserRemote(bool always);
+    bool DrawItem(const DRAWITEMSTRUCT& item);
 
     void OnCommand(int id);
     void Button1Click();  // choose TVTest.exe
@@ -90,7 +97,8 @@ class TMainForm : public TForm, public IMainThread {
          Button5 = nullptr, Button6 = nullptr, Button7 = nullptr, Button8 = nullptr,
          Button9 = nullptr, Button10 = nullptr, Button11 = nullptr;
     HWND ListBox1 = nullptr, ListBox2 = nullptr, CheckBox1 = nullptr;
-    std::vector<HWND> FLabels; // Label1, Label2 and the edits' labels
+    HWND FQrBox = nullptr, FStatusLine = nullptr; // the browser remote's code and status line
+    std::vector<HWND> FLabels;                    // Label1, Label2 and the edits' labels
     HFONT FFont = nullptr;
     HMENU PopupMenu1 = nullptr;
     std::unique_ptr<TTrayIcon> TrayIcon1;
@@ -100,6 +108,11 @@ class TMainForm : public TForm, public IMainThread {
     bool FSettingsRead = false;  // false: the settings file is never written
     TStringList FBonDriverPaths; // full paths, same order as ListBox1
     TStringList ResolutionList;  // phone resolutions "WxH" for the layout editor
+    TServerStatus FStatus = TServerStatus::Failed;
+    int32_t FStatusPort = 0; // the port of the last Start
+    std::string
+        FBrowserAddress; // as the status line, the code and the tray show it; empty while stopped
+    TQrCode FQrCode;     // of FBrowserAddress; Size 0 while stopped
     // The OS side of the host, then the host itself (it must go first).
     std::unique_ptr<TWin32ViewerPlatform> FViewerPlatform;
     std::unique_ptr<TMainWindowActions> FActions;
