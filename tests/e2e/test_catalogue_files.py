@@ -74,6 +74,15 @@ def enter_ts(host, site):
     return host.text("/GetFileList?dir=0").split("\f")
 
 
+def assert_not_played(host, standin, index):
+    """The phone picks a file that leads out of the allowed folders: an error, and nothing reaches the viewer."""
+    since = standin.mark()
+    status, body = host.get(f"/SelectFile?index={index}")
+    assert status == 500 and "outside the allowed folders" in body
+    barrier(host, standin, since)
+    assert standin.events("dropfiles", since) == []
+
+
 def test_links_that_lead_out_are_not_listed(host, site):
     listing = enter_ts(host, site)
     assert "/to-drama" in listing and "/ドラマ" in listing
@@ -97,11 +106,38 @@ def test_a_file_link_that_leads_out_is_not_played(viewers, host, site):
     listing = enter_ts(host, site)
     if "secret-link.ts" not in listing:
         pytest.skip("this Wine marks links to files: the listing already leaves it out")
-    since = standin.mark()
-    status, body = host.get(f"/SelectFile?index={listing.index('secret-link.ts')}")
-    assert status == 500 and "outside the allowed folders" in body
-    barrier(host, standin, since)
-    assert standin.events("dropfiles", since) == []
+    assert_not_played(host, standin, listing.index("secret-link.ts"))
+
+
+# Linux replaces an entry with a link out while Quorvane runs, after the phone
+# has listed the folder: what the phone then picks is checked where it leads.
+
+def test_a_folder_that_became_a_link_outside_leads_back_to_the_top(host, site):
+    later = site.ts / "later"
+    later.mkdir()
+    try:
+        listing = enter_ts(host, site)
+        later.rmdir()
+        later.symlink_to("../Sibling")
+        assert host.text(f"/GetFileList?dir={listing.index('/later')}").split("\f") == [windows_path(site.ts)]
+    finally:
+        if later.is_symlink():
+            later.unlink()
+        elif later.exists():
+            later.rmdir()
+
+
+def test_a_file_that_became_a_link_outside_is_not_played(viewers, host, site):
+    standin = viewers.use(PLAIN)
+    later = site.ts / "later.ts"
+    later.write_bytes(b"G" * 188)
+    try:
+        listing = enter_ts(host, site)
+        later.unlink()
+        later.symlink_to("../Sibling/secret.ts")
+        assert_not_played(host, standin, listing.index("later.ts"))
+    finally:
+        later.unlink(missing_ok=True)
 
 
 @pytest.mark.parametrize("name", [".. ", "...", "a\\..\\.."])

@@ -17,6 +17,7 @@
 #include "platform/AnsiCodePage.h"
 #include "platform/File.h"
 #include "platform/UserMessages.h"
+#include "ui/Controls.h"
 
 namespace qv {
 
@@ -46,13 +47,6 @@ enum : int {
     ID_EDIT6,
     ID_EDIT9,
 };
-
-std::string TextOf(HWND control) {
-    const int n = GetWindowTextLengthW(control);
-    std::wstring text(size_t(n) + 1, L'\0');
-    text.resize(size_t(GetWindowTextW(control, text.data(), n + 1)));
-    return Narrow(text);
-}
 
 int ComboIndex(HWND combo) {
     return int(SendMessageW(combo, CB_GETCURSEL, 0, 0));
@@ -114,21 +108,14 @@ bool TEditor::Create() {
 
 HWND TEditor::MakeControl(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style,
                           DWORD exStyle, int x, int y, int w, int h, int id) {
-    HWND control =
-        CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                        reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
+    HWND control = CreateChild(parent, cls, text, style, exStyle, x, y, w, h, id);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
     return control;
 }
 
 HWND TEditor::MakeLabel(HWND parent, const wchar_t* text, int x, int y, HFONT font) {
     // A label takes the size of its caption in its font.
-    HDC dc = GetDC(parent);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text, int(wcslen(text)), &size);
-    SelectObject(dc, old);
-    ReleaseDC(parent, dc);
+    const SIZE size = TextExtent(parent, font, text);
     HWND label = MakeControl(parent, L"STATIC", text, SS_NOPREFIX, 0, x, y, size.cx, size.cy);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return label;
@@ -634,7 +621,7 @@ void TEditor::EnableButtonSettings(bool enabled) {
 
 void TEditor::Edit8Change() {
     if (!CurrentButton || !SendMessageW(Edit8, EM_GETMODIFY, 0, 0)) return;
-    CurrentButton->Text = TextOf(Edit8);
+    CurrentButton->Text = GetText(Edit8);
     TPreviewButton::ClearImage(*CurrentButton);
     if (TPreviewButton* preview = TPreviewButton::Of(*CurrentButton)) preview->PaintFace();
 }

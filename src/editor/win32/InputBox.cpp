@@ -1,6 +1,7 @@
 #include "editor/win32/InputBox.h"
 
 #include "base/TextConv.h"
+#include "ui/Controls.h"
 #include "ui/Form.h"
 
 namespace qv {
@@ -27,9 +28,7 @@ class TInputBox : public TForm {
             return false;
         auto make = [&](const wchar_t* cls, const std::wstring& label, DWORD style, DWORD ex,
                         int cx, int cy, int cw, int ch, int id) {
-            HWND control = CreateWindowExW(
-                ex, cls, label.c_str(), WS_CHILD | WS_VISIBLE | style, cx, cy, cw, ch, Handle(),
-                reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
+            HWND control = CreateChild(Handle(), cls, label.c_str(), style, ex, cx, cy, cw, ch, id);
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
             return control;
         };
@@ -64,12 +63,7 @@ class TInputBox : public TForm {
   protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-            if (LOWORD(wParam) == IDOK) {
-                const int n = GetWindowTextLengthW(FEdit);
-                std::wstring value(size_t(n) + 1, L'\0');
-                value.resize(size_t(GetWindowTextW(FEdit, value.data(), n + 1)));
-                FText = Narrow(value);
-            }
+            if (LOWORD(wParam) == IDOK) FText = GetText(FEdit);
             FResult = LOWORD(wParam);
             return 0;
         }

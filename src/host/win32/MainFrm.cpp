@@ -12,6 +12,7 @@
 #include "base/TextConv.h"
 #include "host/app/Host.h"
 #include "host/win32/BrwsFldr.h"
+#include "ui/Controls.h"
 #include "ui/FormFont.h"
 #include "host/win32/QrCodeView.h"
 #include "host/win32/SentMessageWait.h"
@@ -59,18 +60,6 @@ enum : int {
     ID_N6,
     ID_N7, // the tray menu's QR code
 };
-
-std::string GetText(HWND control) {
-    int n = GetWindowTextLengthW(control);
-    std::wstring text(n + 1, L'\0');
-    GetWindowTextW(control, text.data(), n + 1);
-    text.resize(n);
-    return Narrow(text);
-}
-
-void SetText(HWND control, const std::string& text) {
-    SetWindowTextW(control, Widen(text).c_str());
-}
 
 int SelectedIndex(HWND listBox) {
     return static_cast<int>(SendMessageW(listBox, LB_GETCURSEL, 0, 0));
@@ -134,13 +123,10 @@ bool TMainForm::Create() {
 }
 
 void TMainForm::CreateControls() {
-    HINSTANCE inst = GetModuleHandleW(nullptr);
     const DWORD buttonEx = IsVistaOrLater() ? WS_EX_COMPOSITED : 0;
     auto make = [&](const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, int x,
                     int y, int w, int h, int id) {
-        return CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h,
-                               Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst,
-                               nullptr);
+        return CreateChild(Handle(), cls, text, style, exStyle, x, y, w, h, id);
     };
     // A labelled edit: the label sits just above the edit.
     auto label = [&](const wchar_t* caption, int x, int y) {
@@ -221,13 +207,7 @@ void TMainForm::FitListItems(HWND list, HFONT font) {
 
 void TMainForm::AutoSizeLabel(HWND label, HFONT font) {
     // Labels take the size of their caption in the chosen font.
-    std::wstring text = Widen(GetText(label));
-    HDC dc = GetDC(label);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size = {};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(label, dc);
+    const SIZE size = TextExtent(label, font, Widen(GetText(label)));
     SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

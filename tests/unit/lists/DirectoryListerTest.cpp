@@ -7,7 +7,6 @@
 #endif
 
 #include "base/TextConv.h"
-#include "common/MakeLink.h"
 #include "common/TempDir.h"
 #include "platform/DirectoryLister.h"
 
@@ -90,10 +89,10 @@ TEST(DirectoryLister, LinksAreReparsePointsOfTheKindOfTheirTargetAndResolveToIt)
     qvtest::TTempDir dir;
     dir.Write("real/inner.ts", "x");
     namespace fs = std::filesystem;
-    std::string error;
-    if (!qvtest::MakeLink("real", fs::u8path(dir.Path("folder-link")), true, error) ||
-        !qvtest::MakeLink("real/inner.ts", fs::u8path(dir.Path("file-link.ts")), false, error))
-        GTEST_SKIP() << "no symbolic link can be made here: " << error;
+    std::error_code error;
+    fs::create_directory_symlink("real", fs::u8path(dir.Path("folder-link")), error);
+    if (!error) fs::create_symlink("real/inner.ts", fs::u8path(dir.Path("file-link.ts")), error);
+    if (error) GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
     const auto entries = ListNamed(dir.Path(), "*");
     ASSERT_EQ(Names(entries), (std::vector<std::string>{"file-link.ts", "folder-link", "real"}));
     EXPECT_EQ(entries[1].Attributes & (FILE_ATTR_DIRECTORY | FILE_ATTR_REPARSE_POINT),

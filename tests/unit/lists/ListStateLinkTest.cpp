@@ -1,14 +1,12 @@
 // Symbolic links inside an allowed folder, made for real in a temporary
-// folder (under Wine by Linux, common/MakeLink.h): a link is listed and
-// entered only when it leads into an allowed folder, and no file outside one
-// is handed out to be played.
+// folder: a link is listed and entered only when it leads into an allowed
+// folder, and no file outside one is handed out to be played.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "base/Errors.h"
-#include "common/MakeLink.h"
 #include "lists/BrowserFixture.h"
 
 using namespace qv;
@@ -33,17 +31,21 @@ class ListStateLinkTest : public qvtest::TBrowserTest {
         State.SetTsFolders({"D:\\TS", "D:\\Other"});
     }
     void SetUp() override {
-        std::string error;
-        if (!qvtest::MakeLink("real", Native("TS/probe-link"), true, error))
-            GTEST_SKIP() << "no symbolic link can be made here: " << error;
+        if (!Link("real", "TS/probe-link", true))
+            GTEST_SKIP()
+                << "no symbolic link can be made here (Wine, or Windows without the right)";
         fs::remove(Native("TS/probe-link"));
     }
 
     fs::path Native(const std::string& name) const { return fs::u8path(Root.Path(name)); }
     // A link at `name` to `target` (relative to the link's folder).
     bool Link(const std::string& target, const std::string& name, bool folder) {
-        std::string error;
-        return qvtest::MakeLink(fs::u8path(target), Native(name), folder, error);
+        std::error_code error;
+        if (folder)
+            fs::create_directory_symlink(fs::u8path(target), Native(name), error);
+        else
+            fs::create_symlink(fs::u8path(target), Native(name), error);
+        return !error;
     }
     TStringList EnterTs() { return Rows(State.GetFileListText(0)); }
     void ExpectNothingAskedOutside() {
