@@ -232,8 +232,10 @@ class Quorvane:
 
 
 def port_taken(port):
-    """Whether another program holds the TCP port."""
+    """Whether another program holds the TCP port (connections of an earlier
+    test still in TIME_WAIT do not count: the host binds past them)."""
     with socket.socket() as sock:
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         try:
             sock.bind(("0.0.0.0", port))
             return False
