@@ -148,3 +148,13 @@ class Phone:
 
     def console_errors(self):
         return [e["message"] for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
+
+
+@pytest.fixture(scope="module")
+def phone(host):
+    """One browser for the module, on the module's host."""
+    phone = Phone()
+    try:
+        yield phone
+    finally:
+        phone.close()

@@ -11,7 +11,7 @@ import urllib.request
 
 import pytest
 
-from browser import LANDSCAPE, OTHER_SITE, PORTRAIT, REBOUND_NAME, Phone, require_browser
+from browser import LANDSCAPE, OTHER_SITE, PORTRAIT, REBOUND_NAME, phone, require_browser  # noqa: F401 (phone: a fixture)
 from halvexa import CMD_BUTTON_DOWN, CMD_SET_VOLUME, PROTOCOL
 from layouts import Caption, Layout, Picture, decode_stream, fixture_layout, png, png_size
 from quorvane import CHANNEL_NUMBERS, DEFAULT_LAYOUT, ROWS
@@ -40,15 +40,6 @@ def fixture_file(host):
         yield fixture_layout()
     finally:
         shutil.copy2(DEFAULT_LAYOUT, dat)
-
-
-@pytest.fixture(scope="module")
-def phone(host):
-    phone = Phone()
-    try:
-        yield phone
-    finally:
-        phone.close()
 
 
 def url(path="/", name="127.0.0.1"):

@@ -10,8 +10,8 @@ import json
 
 import pytest
 
-from browser import ARTEFACTS, Phone, require_browser
-from quorvane import Quorvane, Site, crlf_cp932, require_built, viewer_slots
+from browser import ARTEFACTS, phone, require_browser  # noqa: F401 (phone: a fixture)
+from quorvane import Quorvane, Site, crlf_cp932, require_built
 from winehelp import WIN64_BIN, wait_until, windows_path
 
 PORT = 45133
@@ -79,20 +79,6 @@ def host(wine, site):
     settings = site.settings(PORT, EpgDataCap3=windows_path(EPG_DLL), EPGData=windows_path(site.epg))
     with Quorvane(wine, site.root / "quorvane", PORT, settings) as quorvane:
         yield quorvane
-
-
-@pytest.fixture(scope="module")
-def viewers(wine, host, site, tmp_path_factory):
-    yield from viewer_slots(wine, host, site, tmp_path_factory.mktemp("viewers"))
-
-
-@pytest.fixture(scope="module")
-def phone(host):
-    phone = Phone()
-    try:
-        yield phone
-    finally:
-        phone.close()
 
 
 # Long tasks (50 ms or more) from the start, and when the guide's blocks are drawn.

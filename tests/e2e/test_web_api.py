@@ -8,7 +8,7 @@ import json
 
 import pytest
 
-from quorvane import CHANNEL_NUMBERS, ROWS, Quorvane, Site, ViewerSlot, require_built, serving, viewer_slots
+from quorvane import CHANNEL_NUMBERS, ROWS, Quorvane, Site, ViewerSlot, require_built
 from winehelp import StandIn, wait_until, windows_path
 
 PORT = 45161
@@ -26,21 +26,6 @@ def state(host):
     status, answer = api(host, "state")
     assert status == 200, answer
     return answer
-
-
-@pytest.fixture(scope="module")
-def site(tmp_path_factory):
-    return Site(tmp_path_factory.mktemp("pc"))
-
-
-@pytest.fixture(scope="module")
-def host(wine, site):
-    yield from serving(wine, site, PORT)
-
-
-@pytest.fixture(scope="module")
-def viewers(wine, host, site, tmp_path_factory):
-    yield from viewer_slots(wine, host, site, tmp_path_factory.mktemp("viewers"))
 
 
 def assert_error(answer, status, expected_status, text=None):

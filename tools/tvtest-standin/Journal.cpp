@@ -1,5 +1,6 @@
 #include "Journal.h"
 
+#include "base/JsonWriter.h"
 #include "base/TextConv.h"
 
 #include <cstdio>
@@ -47,35 +48,7 @@ TJsonLine& TJsonLine::Raw(const std::string& key, const std::string& json) {
 }
 
 std::string TJsonLine::Quote(const std::string& utf8) {
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
+    return qv::JsonQuote(utf8);
 }
 
 TJournal::~TJournal() {
